@@ -1,0 +1,126 @@
+#pragma once
+// The base of every behaviour attached to an object, with the engine's callbacks.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/core/ref.h"
+#include "engine/core/routine.h"
+
+namespace survival {
+
+class GameObject;
+class Transform;
+class World;
+class Time;
+class Collider;  // defined by the physics module
+
+class Component {
+  public:
+    Component();
+    virtual ~Component();
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    GameObject& gameObject() const { return *object_; }
+    Transform& transform() const;
+    World& world() const;
+    const Time& time() const;
+
+    /// Whether the component takes part in the frame when its object is active.
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    /// Enabled, and its object active in the hierarchy.
+    bool isActiveAndEnabled() const;
+    /// Token that expires when the component is destroyed (for event listeners).
+    std::weak_ptr<const void> lifetime() const { return lifetime_; }
+    /// True from the call to Destroy until the component is gone.
+    bool isBeingDestroyed() const { return destroyRequested_; }
+
+    /// The registered type name, or the C++ type name when the type is not registered.
+    virtual std::string TypeName() const;
+
+    // --- finding components (on this component's object) ---
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent() const;
+
+    // --- timers by name, cancelled when the component is destroyed ---
+    /// Calls `callback` once after `delay` seconds of game time.
+    void Invoke(std::string name, float delay, std::function<void()> callback);
+    /// Calls `callback` after `delay` seconds, then every `rate` seconds.
+    void InvokeRepeating(std::string name, float delay, float rate, std::function<void()> callback);
+    void CancelInvoke(std::string_view name);
+    void CancelInvoke();
+    bool IsInvoking(std::string_view name) const;
+    bool IsInvoking() const;
+
+    // --- timed routines, cancelled when the component is destroyed ---
+    /// Runs `routine` until its first wait, then resumes it from the frame's routine phase.
+    RoutineId StartRoutine(Routine routine);
+    void StopRoutine(RoutineId id);
+    void StopAllRoutines();
+
+  protected:
+    friend class GameObject;
+    friend class World;
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+  public:
+    // Trigger callbacks, called by the physics module after each physics step.
+    virtual void OnTriggerEnter(Collider& /*other*/) {}
+    virtual void OnTriggerStay(Collider& /*other*/) {}
+    virtual void OnTriggerExit(Collider& /*other*/) {}
+
+  private:
+    void QueueStart();
+
+    GameObject* object_ = nullptr;
+    uint64_t serial_ = 0;
+    std::shared_ptr<int> lifetime_;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool enableDelivered_ = false;
+    bool started_ = false;
+    bool startQueued_ = false;
+    bool destroyRequested_ = false;
+    bool destroyed_ = false;
+
+    friend uint64_t detail::SerialOf(const Component&);
+    friend bool detail::HasComponent(GameObject*, const Component*, uint64_t);
+};
+
+}  // namespace survival
+
+#include "engine/core/game_object.h"
+
+namespace survival {
+
+template <class T>
+T* Component::GetComponent() const {
+    return object_->GetComponent<T>();
+}
+template <class T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
+    return object_->GetComponentInChildren<T>(includeInactive);
+}
+template <class T>
+T* Component::GetComponentInParent() const {
+    return object_->GetComponentInParent<T>();
+}
+
+}  // namespace survival

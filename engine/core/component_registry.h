@@ -1,0 +1,66 @@
+#pragma once
+// Component types by name, so that templates can create them and fill their settings.
+// Built once at start-up, then read-only.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+
+#include "engine/core/component.h"
+#include "engine/core/fields.h"
+
+namespace survival {
+
+class ComponentRegistry {
+  public:
+    struct Entry {
+        std::string name;
+        std::type_index type;
+        std::function<std::unique_ptr<Component>()> create;
+        /// Applies settings; throws ContentError naming the field.
+        std::function<void(Component&, JsonFieldReader&)> read;
+        std::function<Json(Component&)> write;
+    };
+
+    /// Registers T under `name`. T's settings are those its Fields visitor names.
+    template <class T>
+    void Register(std::string name) {
+        Entry entry{name, std::type_index(typeid(T)), [] { return std::make_unique<T>(); },
+                    [](Component& c, JsonFieldReader& reader) {
+                        if constexpr (HasFields<T, JsonFieldReader>)
+                            static_cast<T&>(c).Fields(reader);
+                    },
+                    [](Component& c) {
+                        JsonFieldWriter writer;
+                        if constexpr (HasFields<T, JsonFieldWriter>)
+                            static_cast<T&>(c).Fields(writer);
+                        return writer.json();
+                    }};
+        byType_.insert_or_assign(entry.type, name);
+        byName_.insert_or_assign(name, std::move(entry));
+    }
+
+    const Entry* Find(std::string_view name) const {
+        auto it = byName_.find(std::string(name));
+        return it == byName_.end() ? nullptr : &it->second;
+    }
+    /// The registered name of a component's type, empty when unregistered.
+    std::string NameOf(const Component& component) const {
+        auto it = byType_.find(std::type_index(typeid(component)));
+        return it == byType_.end() ? std::string() : it->second;
+    }
+    /// The settings of a component as JSON, for debugging.
+    Json Describe(Component& component) const {
+        const Entry* entry = Find(NameOf(component));
+        return entry ? entry->write(component) : Json::object();
+    }
+
+  private:
+    std::unordered_map<std::string, Entry> byName_;
+    std::unordered_map<std::type_index, std::string> byType_;
+};
+
+}  // namespace survival

@@ -1,0 +1,160 @@
+#pragma once
+// One simulation: its objects, clock, systems and registries. Several worlds may run side by
+// side in one process; nothing here is shared between them except read-only content.
+//
+// Frame order of Tick(dt): systems' BeginFrame (network receive) -> fixed steps (FixedUpdate,
+// then systems' FixedStep: physics and triggers) -> Update -> timers and routines ->
+// LateUpdate -> deferred destruction -> systems' EndFrame (network send).
+
+#include <any>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/layers.h"
+#include "engine/core/schedulers.h"
+#include "engine/core/time.h"
+#include "engine/core/world_system.h"
+
+namespace survival {
+
+class Content;
+
+class World {
+  public:
+    explicit World(std::shared_ptr<const Content> content = nullptr);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // --- objects ---
+    /// A new active root object (or child of `parent`).
+    GameObject& CreateObject(std::string name = "GameObject", Transform* parent = nullptr);
+    /// A new object whose components are not woken until FinishConstruction; templates use
+    /// this so that every setting is in place before Awake.
+    GameObject& CreateUnconstructedObject(std::string name, Transform* parent);
+    /// Wakes and enables the components of an unconstructed object tree.
+    void FinishConstruction(GameObject& root);
+    /// Destroys the object and its children at the end of this frame (or after `delay`).
+    void Destroy(GameObject& object, float delay = 0);
+    /// Removes one component at the end of this frame.
+    void Destroy(Component& component);
+    /// The live object with this id, or nullptr.
+    GameObject* Find(ObjectId id) const;
+    /// First active object with this name, or nullptr.
+    GameObject* FindByName(std::string_view name) const;
+    /// First active object with this tag, or nullptr.
+    GameObject* FindWithTag(std::string_view tag) const;
+    std::vector<GameObject*> FindObjectsWithTag(std::string_view tag) const;
+    template <class T>
+    T* FindObjectOfType() const {
+        for (Component* c : components_)
+            if (auto* t = dynamic_cast<T*>(c); t && Usable(*c)) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType() const {
+        std::vector<T*> found;
+        for (Component* c : components_)
+            if (auto* t = dynamic_cast<T*>(c); t && Usable(*c)) found.push_back(t);
+        return found;
+    }
+    /// Calls `visit` for every live object, roots and children alike, in creation order.
+    void ForEachObject(const std::function<void(GameObject&)>& visit) const;
+    std::size_t objectCount() const { return liveObjects_; }
+
+    // --- time ---
+    /// Runs one frame of `dt` seconds.
+    void Tick(float dt);
+    const Time& time() const { return time_; }
+    Time& time() { return time_; }
+    /// The clock that `realtimeSinceStartup` reads; a manual clock advanced by Tick by default.
+    void SetClock(std::shared_ptr<const Clock> clock);
+
+    // --- shared services ---
+    const LayerTable& layers() const { return layers_; }
+    LayerTable& layers() { return layers_; }
+    const Content* content() const { return content_.get(); }
+    std::shared_ptr<const Content> sharedContent() const { return content_; }
+    TimerScheduler& timers() { return timers_; }
+    RoutineScheduler& routines() { return routines_; }
+
+    /// A registry of this world, made on first use (online players, furnaces, ...).
+    template <class T>
+    T& Registry() {
+        auto& slot = registries_[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_shared<T>();
+        return *std::static_pointer_cast<T>(slot);
+    }
+
+    /// Adds a system that the frame drives; systems run in the order they were added.
+    template <class T, class... Args>
+    T& AddSystem(Args&&... args) {
+        auto system = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *system;
+        systems_.push_back(std::move(system));
+        return ref;
+    }
+    template <class T>
+    T* GetSystem() const {
+        for (const auto& s : systems_)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+    /// Removes a system at once (not from inside that system's own callbacks).
+    void RemoveSystem(WorldSystem& system);
+
+  private:
+    friend class GameObject;
+    friend class Component;
+    friend GameObject* detail::FindObject(World*, ObjectId);
+
+    struct Slot {
+        std::unique_ptr<GameObject> object;
+        uint32_t generation = 1;
+    };
+    struct DelayedDestroy {
+        ObjectId id;
+        double due;
+    };
+
+    GameObject& NewObject(std::string name, Transform* parent, bool constructed);
+    void RegisterComponent(Component& component);
+    void QueueStart(Component& component);
+    void RunPendingStarts();
+    void RunPhase(void (Component::*callback)());
+    void ProcessDestruction();
+    void DestroyNow(GameObject& root);
+    void CollectSubtree(GameObject& root, std::vector<GameObject*>& out);
+    static bool Usable(const Component& component);
+
+    std::shared_ptr<const Content> content_;
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> freeSlots_;
+    std::size_t liveObjects_ = 0;
+    std::vector<Component*> components_;  // creation order; compacted after destruction
+    std::vector<Component*> pendingStarts_;
+    std::vector<ObjectId> destroyQueue_;
+    std::vector<DelayedDestroy> delayedDestroys_;
+    std::vector<Component*> componentDestroyQueue_;
+    uint64_t nextSerial_ = 1;
+    Time time_;
+    std::shared_ptr<const Clock> clock_;
+    std::shared_ptr<ManualClock> ownClock_;
+    double clockStart_ = 0;
+    double fixedAccumulator_ = 0;
+    LayerTable layers_;
+    TimerScheduler timers_;
+    RoutineScheduler routines_;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> registries_;
+    std::vector<std::unique_ptr<WorldSystem>> systems_;
+    bool tearingDown_ = false;
+};
+
+}  // namespace survival

@@ -6,6 +6,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/game_object.h"
+#include "engine/core/world.h"
 
 namespace survival {
 
@@ -32,13 +33,19 @@ Vec3 Transform::lossyScale() const {
     return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
 }
 
+void Transform::Changed() {
+    ++owner_->world().transformVersion_;
+}
+
 void Transform::SetPosition(const Vec3& position) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(position) : position;
+    Changed();
 }
 
 void Transform::SetRotation(const Quat& rotation) {
     const Quat world = math::Normalized(rotation);
     localRotation_ = parent_ ? math::Normalized(glm::inverse(parent_->rotation()) * world) : world;
+    Changed();
 }
 
 void Transform::SetPositionAndRotation(const Vec3& position, const Quat& rotation) {
@@ -121,6 +128,7 @@ void Transform::DetachFromParent() {
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     parent_ = nullptr;
+    Changed();
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -134,6 +142,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     DetachFromParent();
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    Changed();
     if (worldPositionStays) {
         SetPosition(worldPosition);
         SetRotation(worldRotation);

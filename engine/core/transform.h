@@ -27,11 +27,20 @@ class Transform {
     const Vec3& localPosition() const { return localPosition_; }
     const Quat& localRotation() const { return localRotation_; }
     const Vec3& localScale() const { return localScale_; }
-    void SetLocalPosition(const Vec3& position) { localPosition_ = position; }
-    void SetLocalRotation(const Quat& rotation) { localRotation_ = math::Normalized(rotation); }
-    void SetLocalScale(const Vec3& scale) { localScale_ = scale; }
+    void SetLocalPosition(const Vec3& position) {
+        localPosition_ = position;
+        Changed();
+    }
+    void SetLocalRotation(const Quat& rotation) {
+        localRotation_ = math::Normalized(rotation);
+        Changed();
+    }
+    void SetLocalScale(const Vec3& scale) {
+        localScale_ = scale;
+        Changed();
+    }
     Vec3 localEulerAngles() const { return math::EulerAngles(localRotation_); }
-    void SetLocalEulerAngles(const Vec3& degrees) { localRotation_ = math::Euler(degrees); }
+    void SetLocalEulerAngles(const Vec3& degrees) { SetLocalRotation(math::Euler(degrees)); }
 
     // --- world values ---
     Vec3 position() const;
@@ -88,6 +97,8 @@ class Transform {
   private:
     friend class World;
     void DetachFromParent();
+    /// Counts the change in the world's transform version (pose caches look again).
+    void Changed();
 
     GameObject* owner_;
     Vec3 localPosition_{0, 0, 0};

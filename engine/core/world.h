@@ -83,6 +83,9 @@ class World {
     const Content* content() const { return content_.get(); }
     std::shared_ptr<const Content> sharedContent() const { return content_; }
     TimerScheduler& timers() { return timers_; }
+    /// Rises whenever any transform of this world changes, so pose caches (physics) can tell
+    /// cheaply whether to look again.
+    uint64_t transformVersion() const { return transformVersion_; }
     RoutineScheduler& routines() { return routines_; }
 
     /// A registry of this world, made on first use (online players, furnaces, ...).
@@ -113,6 +116,7 @@ class World {
   private:
     friend class GameObject;
     friend class Component;
+    friend class Transform;
     friend GameObject* detail::FindObject(World*, ObjectId);
 
     struct Slot {
@@ -149,6 +153,7 @@ class World {
     std::shared_ptr<ManualClock> ownClock_;
     double clockStart_ = 0;
     double fixedAccumulator_ = 0;
+    uint64_t transformVersion_ = 0;
     LayerTable layers_;
     TimerScheduler timers_;
     RoutineScheduler routines_;

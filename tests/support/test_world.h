@@ -1,6 +1,7 @@
 #pragma once
 // A world on a manual clock for tests, with helpers to step it.
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -16,10 +17,10 @@ class TestWorld : public World {
         for (int i = 0; i < frames; ++i)
             Tick(dt);
     }
-    /// Runs frames of `dt` until `seconds` of game time have passed.
+    /// Runs as many frames of `dt` as make up `seconds` (rounded to whole frames).
     void Advance(double seconds, float dt = 0.02f) {
-        const double end = time().time() + seconds;
-        while (time().time() + 1e-9 < end)
+        const long long frames = std::llround(seconds / dt);
+        for (long long i = 0; i < frames; ++i)
             Tick(dt);
     }
 };

@@ -1,1 +1,86 @@
-int main() { return 0; }
+// survival: the dedicated server, the client, the host (both at once) or scripted bots.
+
+#include <csignal>
+#include <iostream>
+
+#include <CLI/CLI.hpp>
+
+#include "apps/survival/options.h"
+#include "apps/survival/server_mode.h"
+#include "engine/app/frame_loop.h"
+#include "engine/app/version.h"
+#include "engine/core/log.h"
+
+namespace {
+
+// Signal handlers may only touch a lock-free atomic, so the one quit flag of the process
+// lives here.
+survival::app::QuitFlag quitFlag;
+
+void OnSignal(int) {
+    quitFlag.Request();
+}
+
+void InstallSignalHandlers() {
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace survival;
+    Options options;
+    CLI::App cli{"survival: a networked survival world (server, client, host or bots)"};
+    cli.set_version_flag("--version", std::string(app::Version()));
+    cli.require_subcommand(1);
+    cli.fallthrough();
+    cli.add_option("--port", options.port, "UDP port of the server")->check(CLI::Range(1, 65535));
+    cli.add_option("--data", options.dataFolder,
+                   "folder of Database.sqlite and preferences (default $XDG_DATA_HOME/survival)");
+    cli.add_option("--content", options.contentFolder, "content folder")->capture_default_str();
+    cli.add_option("--scene", options.scene, "scene to load")->capture_default_str();
+    cli.add_option("--log-level", options.logLevel, "debug, info, warning, error or off")
+        ->capture_default_str();
+
+    auto* server = cli.add_subcommand("server", "run a dedicated server");
+    auto* client = cli.add_subcommand("client", "open a window and connect to a server");
+    auto* host = cli.add_subcommand("host", "open a window and run a server in the same world");
+    auto* bot = cli.add_subcommand("bot", "run headless scripted clients");
+    for (auto* windowed : {client, host}) {
+        windowed->add_option("--screenshot", options.screenshot,
+                             "write a PNG after --frames frames and exit");
+        windowed->add_option("--frames", options.frames, "frames to render before the screenshot");
+    }
+    for (auto* connecting : {client, bot}) {
+        connecting->add_option("--connect", options.connect, "server address HOST:PORT")
+            ->capture_default_str();
+    }
+    for (auto* player : {client, host, bot}) {
+        player->add_option("--account", options.account, "account name");
+        player->add_option("--password", options.password, "password");
+        player->add_option("--create", options.create, "create a character CLASSINDEX:NAME");
+        player->add_option("--select", options.selectIndex, "select the character at INDEX");
+    }
+    bot->add_option("--count", options.count, "bots in this process")->check(CLI::PositiveNumber);
+    bot->add_option("--delete", options.deleteIndex, "delete the character at INDEX");
+
+    CLI11_PARSE(cli, argc, argv);
+
+    log::Level level;
+    if (!log::ParseLevel(options.logLevel, level)) {
+        std::cerr << "unknown log level: " << options.logLevel << "\n";
+        return 2;
+    }
+    log::SetLevel(level);
+    InstallSignalHandlers();
+
+    if (server->parsed()) return RunServer(options, quitFlag);
+    const std::string mode = client->parsed() ? "client" : host->parsed() ? "host" : "bot";
+    (void)bot;
+    log::Error("survival " + mode + " is not available in this build yet");
+    return 3;
+}

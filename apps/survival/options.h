@@ -1,0 +1,27 @@
+#pragma once
+// The program's command line: `survival server | client | host | bot` and their flags.
+
+#include <string>
+
+namespace survival {
+
+struct Options {
+    std::string mode;  // server, client, host or bot
+    int port = 7777;
+    std::string dataFolder;  // empty: the default data folder
+    std::string contentFolder = SURVIVAL_CONTENT_DIR;
+    std::string scene = "World";
+    std::string logLevel = "info";
+    // client, host and bot
+    std::string connect = "127.0.0.1:7777";
+    std::string screenshot;
+    int frames = 0;
+    int count = 1;
+    std::string account;
+    std::string password;
+    std::string create;  // CLASSINDEX:NAME
+    int deleteIndex = -1;
+    int selectIndex = -1;
+};
+
+}  // namespace survival

@@ -1,10 +1,43 @@
 #include "apps/survival/components.h"
 
+#include "engine/anim/register_anim_components.h"
+#include "engine/audio/register_audio_components.h"
+#include "engine/nav/nav_components.h"
+#include "engine/net/register_net_components.h"
+#include "engine/physics/physics_components.h"
+#include "engine/render/register_render_components.h"
+#include "engine/ui/register_ui_components.h"
+#include "game/items/item_definitions.h"
+#include "game/persistence/database.h"
+#include "game/player/player.h"
+#include "game/session/login_authenticator.h"
+#include "game/session/session_manager.h"
+#include "game/stations/register_station_components.h"
+#include "game/survival/death_behaviours.h"
+
 namespace survival {
 
 ComponentRegistry AllComponents() {
     ComponentRegistry registry;
+    // The presentation components are plain data, so the server knows them too.
+    RegisterRenderComponents(registry);
+    RegisterUiComponents(registry);
+    RegisterAnimComponents(registry);
+    RegisterAudioComponents(registry);
+    RegisterPhysicsComponents(registry);
+    RegisterNavComponents(registry);
+    RegisterNetComponents(registry);
+    registry.Register<Database>("Database");
+    registry.Register<SessionManager>("SessionManager");
+    registry.Register<LoginAuthenticator>("LoginAuthenticator");
+    RegisterSurvivalComponents(registry);
+    RegisterPlayerComponents(registry);
+    RegisterStationComponents(registry);
     return registry;
+}
+
+std::shared_ptr<const Content> LoadGameContent(const std::filesystem::path& folder) {
+    return Content::Load(folder, AllComponents(), {ItemDefinitionsLoader()});
 }
 
 }  // namespace survival

@@ -5,8 +5,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include "apps/survival/bot_mode.h"
 #include "apps/survival/options.h"
 #include "apps/survival/server_mode.h"
+#ifdef SURVIVAL_HAS_CLIENT
+#include "apps/survival/window_mode.h"
+#endif
 #include "engine/app/frame_loop.h"
 #include "engine/app/version.h"
 #include "engine/core/log.h"
@@ -67,6 +71,11 @@ int main(int argc, char** argv) {
     }
     bot->add_option("--count", options.count, "bots in this process")->check(CLI::PositiveNumber);
     bot->add_option("--delete", options.deleteIndex, "delete the character at INDEX");
+    bot->add_option("--stay", options.stay, "seconds to stay connected after the flow completed");
+    bot->add_option("--timeout", options.timeout, "seconds the flow may take")
+        ->capture_default_str();
+    bot->add_option("--client-version", options.clientVersion,
+                    "version to claim at login (for tests)");
 
     CLI11_PARSE(cli, argc, argv);
 
@@ -79,8 +88,12 @@ int main(int argc, char** argv) {
     InstallSignalHandlers();
 
     if (server->parsed()) return RunServer(options, quitFlag);
-    const std::string mode = client->parsed() ? "client" : host->parsed() ? "host" : "bot";
-    (void)bot;
-    log::Error("survival " + mode + " is not available in this build yet");
+    if (bot->parsed()) return RunBot(options, quitFlag);
+#ifdef SURVIVAL_HAS_CLIENT
+    return RunWindow(options, client->parsed());
+#else
+    log::Error(std::string("survival ") + (client->parsed() ? "client" : "host") +
+               " needs the client build (SDL2 was not found)");
     return 3;
+#endif
 }

@@ -22,6 +22,12 @@ struct Options {
     std::string create;  // CLASSINDEX:NAME
     int deleteIndex = -1;
     int selectIndex = -1;
+    /// bot: seconds to stay connected after the flow completed.
+    double stay = 0;
+    /// bot: seconds the whole flow may take before the bot gives up.
+    double timeout = 30;
+    /// bot: the version to claim at login (tests of version refusal); empty: our own.
+    std::string clientVersion;
 };
 
 }  // namespace survival

@@ -6,8 +6,10 @@
 
 #include "engine/app/application.h"
 #include "engine/core/content.h"
+#include "engine/net/network_identity.h"
 #include "game/persistence/database.h"
 #include "game/player/player.h"
+#include "game/survival/death_behaviours.h"
 
 namespace survival {
 namespace {
@@ -18,12 +20,17 @@ struct Fixture {
                  ("survival-bench-" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(folder);
         ComponentRegistry registry;
+        registry.Register<NetworkIdentity>("NetworkIdentity");
+        RegisterSurvivalComponents(registry);
         RegisterPlayerComponents(registry);
         auto c = std::make_shared<Content>(registry);
-        c->templates().Add(ObjectTemplate::Parse(
-            Json{{"name", "Warrior"},
-                 {"components", Json::array({{{"type", "Player"}}, {{"type", "CharacterStats"}}})}},
-            "Warrior.json", c->components(), c->layers()));
+        Json components = Json::array(
+            {{{"type", "NetworkIdentity"}}, {{"type", "Player"}}, {{"type", "Combat"}}});
+        for (const char* energy : {"Health", "Hydration", "Nutrition", "Temperature", "Endurance"})
+            components.push_back({{"type", energy}, {"spawnFull", false}});
+        c->templates().Add(
+            ObjectTemplate::Parse(Json{{"name", "Warrior"}, {"components", components}},
+                                  "Warrior.json", c->components(), c->layers()));
         world = std::make_unique<World>(c);
         world->Registry<app::Application>().dataFolder = folder;
         database = &world->CreateObject("Database").AddComponent<Database>();

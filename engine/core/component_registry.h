@@ -23,12 +23,34 @@ class ComponentRegistry {
         /// Applies settings; throws ContentError naming the field.
         std::function<void(Component&, JsonFieldReader&)> read;
         std::function<Json(Component&)> write;
+        /// Parameterless operations that configured events may call, by name.
+        std::unordered_map<std::string, std::function<void(Component&)>> operations;
+    };
+
+    /// Returned by Register to add the type's named operations.
+    template <class T>
+    class Registration {
+      public:
+        explicit Registration(Entry& entry) : entry_(entry) {}
+        /// Lets configured events call `T::method` as "Name.operation".
+        template <void (T::*Method)()>
+        Registration& Operation(std::string operation) {
+            entry_.operations[std::move(operation)] = [](Component& c) {
+                (static_cast<T&>(c).*Method)();
+            };
+            return *this;
+        }
+
+      private:
+        Entry& entry_;
     };
 
     /// Registers T under `name`. T's settings are those its Fields visitor names.
     template <class T>
-    void Register(std::string name) {
-        Entry entry{name, std::type_index(typeid(T)), [] { return std::make_unique<T>(); },
+    Registration<T> Register(std::string name) {
+        Entry entry{name,
+                    std::type_index(typeid(T)),
+                    [] { return std::make_unique<T>(); },
                     [](Component& c, JsonFieldReader& reader) {
                         if constexpr (HasFields<T, JsonFieldReader>)
                             static_cast<T&>(c).Fields(reader);
@@ -38,9 +60,10 @@ class ComponentRegistry {
                         if constexpr (HasFields<T, JsonFieldWriter>)
                             static_cast<T&>(c).Fields(writer);
                         return writer.json();
-                    }};
+                    },
+                    {}};
         byType_.insert_or_assign(entry.type, name);
-        byName_.insert_or_assign(name, std::move(entry));
+        return Registration<T>(byName_.insert_or_assign(name, std::move(entry)).first->second);
     }
 
     const Entry* Find(std::string_view name) const {

@@ -62,10 +62,10 @@ GameObject& Build(World& world, const TemplateNode& node, const TemplateLibrary*
     transform.SetLocalPosition(node.position);
     transform.SetLocalRotation(node.rotation);
     transform.SetLocalScale(node.scale);
-    for (const auto& spec : node.components) {
-        auto component = spec.entry->create();
-        JsonFieldReader reader(spec.settings, spec.path, {"type"});
-        spec.entry->read(*component, reader);
+    for (const auto& described : node.components) {
+        auto component = described.entry->create();
+        JsonFieldReader reader(described.settings, described.path, {"type"});
+        described.entry->read(*component, reader);
         object->AddComponent(std::move(component));
     }
     for (const auto& child : node.children)

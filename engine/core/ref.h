@@ -28,12 +28,9 @@ GameObject& ObjectOf(const Component& component);
 uint64_t SerialOf(const Component& component);
 }  // namespace detail
 
+/// T is GameObject, a component type or an interface that components implement.
 template <class T>
 class Ref {
-    static_assert(std::is_base_of_v<GameObject, T> || std::is_base_of_v<Component, T> ||
-                      std::is_class_v<T>,
-                  "Ref holds objects or components");
-
   public:
     Ref() = default;
     Ref(std::nullptr_t) {}

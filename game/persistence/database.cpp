@@ -104,7 +104,9 @@ SQLite::Statement& Database::Prepare(const std::string& sql) {
     auto it = statements_.find(sql);
     if (it == statements_.end())
         it = statements_.emplace(sql, std::make_unique<SQLite::Statement>(*connection_, sql)).first;
-    it->second->reset();
+    // reset() would throw the error of the statement's last failed run again, so a statement
+    // that failed once (and rolled its save back) could never run again.
+    (void)it->second->tryReset();
     it->second->clearBindings();
     return *it->second;
 }
@@ -246,6 +248,21 @@ GameObject* Database::CharacterLoad(const std::string& name,
     }
     onCharacterLoad.Invoke(player);
     return &player;
+}
+
+std::string Database::CharacterClassName(const std::string& name) {
+    if (!connection_) return {};
+    try {
+        auto& query = Prepare("SELECT * FROM characters WHERE name=? AND deleted=0");
+        query.bind(1, name);
+        std::string classname;
+        if (query.executeStep()) classname = query.getColumn("classname").getString();
+        query.reset();
+        return classname;
+    } catch (const std::exception& e) {
+        log::Error(std::string("CharacterClassName failed: ") + e.what());
+        return {};
+    }
 }
 
 void Database::SaveCharacterUnguarded(GameObject& player, bool online) {

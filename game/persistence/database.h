@@ -61,6 +61,8 @@ class Database : public Component {
     /// not stored (or deleted) or its class has no template (logged).
     GameObject* CharacterLoad(const std::string& name,
                               const std::vector<const ObjectTemplate*>& classes, bool isPreview);
+    /// The stored class name of a character that is not deleted, empty when there is none.
+    std::string CharacterClassName(const std::string& name);
     bool CharacterSave(GameObject& player, bool online, bool useTransaction = true);
     /// All players in one transaction: all of them are saved, or (on a failure) none.
     bool CharacterSaveMany(const std::vector<GameObject*>& players, bool online);

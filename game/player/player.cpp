@@ -1,8 +1,30 @@
 #include "game/player/player.h"
 
+#include <algorithm>
+
 #include "engine/core/component_registry.h"
+#include "game/player/player_equipment.h"
+#include "game/player/player_hotbar.h"
+#include "game/player/player_inventory.h"
+#include "game/survival/combat.h"
 
 namespace survival {
+
+double Player::remainingLogoutTime(double networkTime, float combatLogoutDelay) const {
+    const Combat* fights = combat();
+    if (!fights) return 0;
+    return std::max(0.0, fights->lastCombatTime.get() + combatLogoutDelay - networkTime);
+}
+
+void Player::OnStartServer() {
+    world().Registry<OnlinePlayers>().players[gameObject().name()] = this;
+}
+
+void Player::OnDestroy() {
+    auto& online = world().Registry<OnlinePlayers>().players;
+    auto it = online.find(gameObject().name());
+    if (it != online.end() && it->second.Get() == this) online.erase(it);
+}
 
 void Player::LoadCharacter(Database&, const CharacterRow& row) {
     gameObject().SetName(row.name);
@@ -23,33 +45,11 @@ void Player::FillCharacterRow(CharacterRow& row) const {
     row.yrotation = transform().eulerAngles().y;
 }
 
-void CharacterStats::LoadCharacter(Database&, const CharacterRow& row) {
-    health = row.health;
-    hydration = row.hydration;
-    nutrition = row.nutrition;
-    temperature = row.temperature;
-    endurance = row.endurance;
-}
-
-void CharacterStats::FillCharacterRow(CharacterRow& row) const {
-    row.health = health;
-    row.hydration = hydration;
-    row.nutrition = nutrition;
-    row.temperature = temperature;
-    row.endurance = endurance;
-}
-
-void CharacterStats::InitializeNewCharacter() {
-    health = maxHealth;
-    hydration = maxHydration;
-    nutrition = maxNutrition;
-    temperature = maxTemperature;
-    endurance = maxEndurance;
-}
-
 void RegisterPlayerComponents(ComponentRegistry& registry) {
     registry.Register<Player>("Player");
-    registry.Register<CharacterStats>("CharacterStats");
+    registry.Register<PlayerInventory>("PlayerInventory");
+    registry.Register<PlayerEquipment>("PlayerEquipment");
+    registry.Register<PlayerHotbar>("PlayerHotbar");
 }
 
 }  // namespace survival

@@ -2,9 +2,11 @@
 
 #include <fstream>
 
+#include "engine/core/configured_event.h"
 #include "engine/core/content.h"
 #include "engine/core/object_template.h"
 #include "engine/core/world.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/test_world.h"
 
 namespace survival {
@@ -120,6 +122,47 @@ TEST(Content, LoadsTemplatesScenesAndLayersAndResolvesReferences) {
     } catch (const ContentError& e) {
         EXPECT_NE(e.file().find("Broken.json"), std::string::npos);
     }
+}
+
+}  // namespace
+}  // namespace survival
+
+namespace survival {
+namespace {
+
+struct Bell : Component {
+    int rings = 0;
+    void Ring() { ++rings; }
+};
+struct Alarm : Component {
+    ConfiguredEvent onRing;
+    template <class V>
+    void Fields(V& v) {
+        v("onRing", onRing);
+    }
+    void Awake() override { onRing.Bind(*this); }
+};
+
+TEST(ConfiguredEvents, ContentWiresEventsToNamedOperationsOnTheSameObject) {
+    ComponentRegistry registry;
+    registry.Register<Bell>("Bell").Operation<&Bell::Ring>("Ring");
+    registry.Register<Alarm>("Alarm");
+    auto content = std::make_shared<Content>(registry);
+    content->templates().Add(ObjectTemplate::Parse(Json::parse(R"({"name": "Tower", "components": [
+        {"type": "Alarm", "onRing": ["Bell.Ring", "Bell.Ring", "Bell.Hum", "Gong.Ring"]}, {"type": "Bell"}]})"),
+                                                   "Tower.json", content->components(),
+                                                   content->layers()));
+    test::TestWorld world(content);
+    test::LogCapture log;
+    GameObject& tower =
+        Instantiate(world, *content->templates().Find("Tower"), nullptr, {}, quat::identity);
+    EXPECT_TRUE(log.Contains("unknown event target Bell.Hum"));
+    EXPECT_TRUE(log.Contains("unknown event target Gong.Ring"));
+    tower.GetComponent<Alarm>()->onRing.Invoke();
+    EXPECT_EQ(tower.GetComponent<Bell>()->rings, 2);
+    world.Destroy(*tower.GetComponent<Bell>());
+    world.Step();
+    tower.GetComponent<Alarm>()->onRing.Invoke();  // the listener went with its component
 }
 
 }  // namespace

@@ -5,22 +5,39 @@
 
 #include "engine/app/application.h"
 #include "engine/core/content.h"
+#include "engine/net/network_identity.h"
 #include "game/persistence/database.h"
 #include "game/player/player.h"
+#include "game/survival/death_behaviours.h"
+#include "game/survival/energies.h"
 #include "tests/support/test_world.h"
 
 namespace survival::test {
 
+/// The components of a player class: the record, its five energies and its combat.
+inline Json PlayerComponents() {
+    Json components =
+        Json::array({{{"type", "NetworkIdentity"}}, {{"type", "Player"}}, {{"type", "Combat"}}});
+    for (const char* energy : {"Health", "Hydration", "Nutrition", "Temperature", "Endurance"})
+        components.push_back({{"type", energy}, {"spawnFull", false}});
+    return components;
+}
+
+inline ComponentRegistry PlayerRegistry() {
+    ComponentRegistry registry;
+    registry.Register<NetworkIdentity>("NetworkIdentity");
+    RegisterSurvivalComponents(registry);
+    RegisterPlayerComponents(registry);
+    return registry;
+}
+
 inline std::shared_ptr<Content> PlayerClassContent(const std::vector<std::string>& classes = {
                                                        "Warrior"}) {
-    ComponentRegistry registry;
-    RegisterPlayerComponents(registry);
-    auto content = std::make_shared<Content>(registry);
+    auto content = std::make_shared<Content>(PlayerRegistry());
     for (const auto& name : classes)
-        content->templates().Add(ObjectTemplate::Parse(
-            Json{{"name", name},
-                 {"components", Json::array({{{"type", "Player"}}, {{"type", "CharacterStats"}}})}},
-            name + ".json", content->components(), content->layers()));
+        content->templates().Add(
+            ObjectTemplate::Parse(Json{{"name", name}, {"components", PlayerComponents()}},
+                                  name + ".json", content->components(), content->layers()));
     return content;
 }
 
@@ -51,6 +68,9 @@ class DatabaseFixture {
         auto* player = object.GetComponent<Player>();
         player->account = account;
         player->className = className;
+        for (ICharacterPersistence* part :
+             object.GetComponentsInChildren<ICharacterPersistence>(true))
+            part->InitializeNewCharacter();
         return object;
     }
 

@@ -180,7 +180,7 @@ TEST(Characters, SaveLoadListDeleteAndNamesIgnoringCase) {
     test::DatabaseFixture f;
     ASSERT_TRUE(f.database->Connect());
     GameObject& hero = f.MakeCharacter("Hero", "alice", {1.5f, 2, -3}, 270);
-    hero.GetComponent<CharacterStats>()->health = 42;
+    hero.GetComponent<Health>()->SetCurrent(42);
     ASSERT_TRUE(f.database->CharacterSave(hero, false));
     ASSERT_TRUE(f.database->CharacterSave(hero, false));
     f.database->CharacterSave(f.MakeCharacter("Sidekick", "alice"), false);
@@ -197,7 +197,7 @@ TEST(Characters, SaveLoadListDeleteAndNamesIgnoringCase) {
     EXPECT_EQ(loaded->name(), "Hero");
     EXPECT_EQ(loaded->GetComponent<Player>()->account, "alice");
     EXPECT_EQ(loaded->GetComponent<Player>()->className, "Warrior");
-    EXPECT_EQ(loaded->GetComponent<CharacterStats>()->health, 42);
+    EXPECT_EQ(loaded->GetComponent<Health>()->current(), 42);
     EXPECT_NEAR(loaded->transform().position().z, -3, 1e-5);
     EXPECT_NEAR(loaded->transform().eulerAngles().y, 270, 1e-3);
 
@@ -242,14 +242,14 @@ TEST(Characters, AFailureInsideSaveManyRollsBackEveryCharacter) {
     GameObject& b = f.MakeCharacter("B", "alice");
     auto& failing = b.AddComponent<FailingPart>();
     ASSERT_TRUE(f.database->CharacterSaveMany({&a, &b}, true));
-    a.GetComponent<CharacterStats>()->health = 7;
+    a.GetComponent<Health>()->SetCurrent(7);
     failing.fail = true;
     test::LogCapture log;
     EXPECT_FALSE(f.database->CharacterSaveMany({&a, &b}, true));
     EXPECT_TRUE(log.Contains("rolled back"));
     GameObject* reloaded = f.database->CharacterLoad("A", f.classes(), true);
     ASSERT_NE(reloaded, nullptr);
-    EXPECT_EQ(reloaded->GetComponent<CharacterStats>()->health, 100)
+    EXPECT_EQ(reloaded->GetComponent<Health>()->current(), 100)
         << "A's change went with B's failure";
     failing.fail = false;
     EXPECT_TRUE(f.database->CharacterSave(b, false)) << "no transaction was left open";

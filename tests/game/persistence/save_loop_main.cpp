@@ -49,13 +49,17 @@ int main(int argc, char** argv) {
         p.GetComponent<Player>()->account = "a";
         p.GetComponent<Player>()->className = "Warrior";
         p.AddComponent<GenerationPart>();
+        // Room for every generation number in every energy.
+        p.GetComponent<Health>()->baseHealth = p.GetComponent<Hydration>()->baseHydration =
+            p.GetComponent<Nutrition>()->baseNutrition =
+                p.GetComponent<Temperature>()->maxTemperature =
+                    p.GetComponent<Endurance>()->baseEndurance = 1 << 30;
         players.push_back(&p);
     }
     for (int generation = 1;; ++generation) {
         for (GameObject* p : players) {
-            auto* stats = p->GetComponent<CharacterStats>();
-            stats->health = stats->hydration = stats->nutrition = stats->temperature =
-                stats->endurance = generation;
+            for (Energy* energy : p->GetComponents<Energy>())
+                energy->SetCurrent(generation);
             p->GetComponent<GenerationPart>()->generation = generation;
         }
         if (!database.CharacterSaveMany(players, true)) return 1;

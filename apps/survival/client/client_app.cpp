@@ -1,0 +1,151 @@
+#include "apps/survival/client/client_app.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "apps/survival/client/client_network.h"
+#include "apps/survival/client/collider_placeholders.h"
+#include "apps/survival/client/free_camera.h"
+#include "engine/anim/register_anim_components.h"
+#include "engine/audio/audio.h"
+#include "engine/audio/register_audio_components.h"
+#include "engine/core/content.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/input/sdl_input.h"
+#include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/register_render_components.h"
+#include "engine/render/renderer.h"
+#include "engine/render/screenshot.h"
+#include "engine/render/ui_drawer.h"
+#include "engine/render/window.h"
+#include "engine/ui/register_ui_components.h"
+#include "engine/ui/ui_system.h"
+#ifdef SURVIVAL_CLIENT_OPENAL
+#include "engine/audio/openal_device.h"
+#endif
+
+namespace survival {
+
+namespace {
+
+std::shared_ptr<const Content> LoadContent(const ClientOptions& options) {
+    if (options.content) return options.content;
+    ComponentRegistry registry;
+    RegisterRenderComponents(registry);
+    RegisterAnimComponents(registry);
+    RegisterAudioComponents(registry);
+    RegisterUiComponents(registry);
+    if (options.registerComponents) options.registerComponents(registry);
+    return Content::Load(options.contentDir, std::move(registry));
+}
+
+}  // namespace
+
+int RunClient(const ClientOptions& options) {
+    std::shared_ptr<const Content> content;
+    try {
+        content = LoadContent(options);
+    } catch (const ContentError& e) {
+        log::Error(e.what());
+        return 1;
+    }
+    const SceneDescription* scene = content->FindScene(options.scene);
+    if (!scene) {
+        log::Error("scene " + options.scene + " not found");
+        return 1;
+    }
+
+    WindowSettings settings;
+    settings.title = options.mode == ClientMode::Host ? "survival (host)" : "survival";
+    settings.width = options.width;
+    settings.height = options.height;
+    settings.vsync = options.vsync && options.screenshot.empty();
+    auto window = Window::Open(settings);
+    if (!window) return 1;
+    log::Info("renderer: " + window->rendererName());
+
+    World world(content);
+    try {
+        for (const TemplateNode& node : scene->objects)
+            Instantiate(world, node, &content->templates());
+    } catch (const ContentError& e) {
+        log::Error(ContentError(e).InFile(scene->file).what());
+        return 1;
+    }
+
+    auto input = std::make_shared<SdlInput>(window->sdl());
+    Input::Of(world).SetBackend(input);
+    UiSystem& ui = UiSystem::Install(world);
+    ui.SetReadsInput(true);
+    ui.SetScreenSize(window->size());
+    Audio::Install(world);
+#ifdef SURVIVAL_CLIENT_OPENAL
+    if (options.screenshot.empty())
+        if (auto device = OpenAlDevice::Open()) Audio::Of(world).SetDevice(std::move(device));
+#endif
+
+    // The free camera draws only while no other camera is enabled.
+    GameObject& freeCamera = world.CreateObject("Free Camera");
+    auto& freeView = freeCamera.AddComponent<Camera>();
+    freeView.depth = -1000;
+    freeCamera.AddComponent<FreeCamera>();
+    FrameScene(world, freeCamera.transform());
+
+    if (options.onWorldReady) options.onWorldReady(world);
+    if (!AttachNetwork(world, options)) return 1;
+
+    TextureCache textures(content->root());
+    Renderer renderer(textures);
+    renderer.AddSource(ColliderPlaceholders());
+    UiDrawer drawer(textures);
+
+    const bool capturing = !options.screenshot.empty();
+    const int frames = std::max(1, options.frames);
+    // Screenshots step fixed frames so the picture does not depend on the machine's speed.
+    constexpr float kCaptureStep = 1.0f / 60.0f;
+    auto last = std::chrono::steady_clock::now();
+    // A window closed before its screenshot was taken has failed.
+    int code = capturing ? 1 : 0;
+    for (int frame = 1;; ++frame) {
+        if (!window->PollEvents([&](const SDL_Event& e) { input->Handle(e); })) break;
+        const auto now = std::chrono::steady_clock::now();
+        const float dt =
+            capturing ? kCaptureStep : std::chrono::duration<float>(now - last).count();
+        last = now;
+
+        Input::Of(world).BeginFrame(dt);
+        ui.SetScreenSize(window->size());
+        world.Tick(dt);
+
+        Camera* camera = Camera::Main(world);
+        if (FreeCamera* control = freeCamera.GetComponent<FreeCamera>())
+            control->SetEnabled(camera == &freeView);
+        if (camera)
+            Audio::Of(world).device().SetListener(camera->transform().position(),
+                                                  camera->transform().rotation());
+        renderer.Render(world, camera, window->size());
+        ui.Layout();
+        const Input& in = Input::Of(world);
+        drawer.SetPointer(in.mousePosition(), in.GetMouseButton(0), in.GetMouseButton(1),
+                          in.GetMouseButton(2), in.mouseScrollDelta().y);
+        drawer.BeginFrame(window->size(), dt);
+        drawer.DrawWorld(world, world.time().time());
+        drawer.EndFrame();
+        ui.SetDebugOverlayHot(drawer.overlayHot());
+
+        if (capturing && frame >= frames) {
+            code = SaveScreenshot(options.screenshot, window->width(), window->height()) ? 0 : 1;
+            break;
+        }
+        window->Present();
+    }
+    DetachNetwork(world);
+    return code;
+}
+
+}  // namespace survival

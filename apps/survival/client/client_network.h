@@ -1,0 +1,19 @@
+#pragma once
+// The one place where the client window meets the network layer.
+
+#include "apps/survival/client/client_options.h"
+
+namespace survival {
+
+class World;
+
+/// Joins `world` to the game's network: for Host, starts the server and its own client in
+/// this world; for Client, connects to `options.connect` and logs in with the account flags.
+/// Spawned objects then appear in `world` and are drawn like scene objects; a player's Camera
+/// takes over from the free camera. False (logged) when the network cannot start.
+[[nodiscard]] bool AttachNetwork(World& world, const ClientOptions& options);
+
+/// Leaves the network cleanly before the world goes (host: saves and stops the server).
+void DetachNetwork(World& world);
+
+}  // namespace survival

@@ -1,0 +1,62 @@
+#pragma once
+// The UDP transport: ENet over IPv4 with two channels (0 reliable-ordered, 1 unreliable) and
+// connect data 0.
+
+#include <memory>
+#include <string>
+
+#include "engine/net/transport.h"
+
+namespace survival {
+
+inline constexpr uint16_t kDefaultPort = 7777;
+
+struct EnetServerSettings {
+    /// Address to bind; "0.0.0.0" listens on every interface.
+    std::string bindAddress = "0.0.0.0";
+    /// 0 lets the system choose a free port (read it back with port()).
+    uint16_t port = kDefaultPort;
+    std::size_t maxConnections = 256;
+};
+
+class EnetServerTransport final : public ServerTransport {
+  public:
+    explicit EnetServerTransport(EnetServerSettings settings = {});
+    ~EnetServerTransport() override;
+
+    bool Start() override;
+    void Stop() override;
+    void Poll(const TransportEventHandler& handler) override;
+    void Send(ConnectionId connection, int channel, std::span<const uint8_t> packet) override;
+    void Disconnect(ConnectionId connection) override;
+    void Flush() override;
+    std::string AddressOf(ConnectionId connection) const override;
+
+    /// The port actually bound (after Start).
+    uint16_t port() const;
+    /// Bytes ENet put on the wire since Start, its own headers included (UDP/IP excluded).
+    uint64_t totalSentBytes() const;
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+class EnetClientTransport final : public ClientTransport {
+  public:
+    /// `host` is a name or dotted IPv4 address.
+    EnetClientTransport(std::string host, uint16_t port = kDefaultPort);
+    ~EnetClientTransport() override;
+
+    bool Connect() override;
+    void Poll(const TransportEventHandler& handler) override;
+    void Send(int channel, std::span<const uint8_t> packet) override;
+    void Disconnect() override;
+    void Flush() override;
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace survival

@@ -1,0 +1,104 @@
+#pragma once
+// One connection as the server sees a client, or as a client sees its server. Messages sent
+// on it are batched per channel and go out at the end of the frame.
+
+#include <any>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <unordered_set>
+
+#include "engine/net/channels.h"
+#include "engine/net/network_message.h"
+#include "engine/net/transport.h"
+
+namespace survival {
+
+class NetworkIdentity;
+
+class NetworkConnection {
+  public:
+    /// Where the bytes of a finished packet go, and how the connection is closed.
+    struct Link {
+        std::function<void(int channel, std::span<const uint8_t> packet)> send;
+        std::function<void()> close;
+    };
+
+    NetworkConnection(ConnectionId id, std::string address, Link link, bool local = false)
+        : id_(id), address_(std::move(address)), link_(std::move(link)), local_(local) {}
+    NetworkConnection(const NetworkConnection&) = delete;
+    NetworkConnection& operator=(const NetworkConnection&) = delete;
+
+    ConnectionId id() const { return id_; }
+    /// Text form of the peer, for log lines.
+    const std::string& address() const { return address_; }
+    /// "connection 3 (127.0.0.1:5000)".
+    std::string Describe() const {
+        return "connection " + std::to_string(id_) + " (" + address_ + ")";
+    }
+    /// The host's own client, inside the same world as the server.
+    bool isLocal() const { return local_; }
+    bool isOpen() const { return open_; }
+    bool isAuthenticated() const { return authenticated_; }
+    /// Ready connections observe spawned objects.
+    bool isReady() const { return ready_; }
+
+    /// Queues a message for the end of the frame.
+    template <NetworkMessage T>
+    void Send(const T& message, int channel = channel::kReliable) {
+        if (!open_ || channel < 0 || channel >= channel::kCount) return;
+        outgoing_[static_cast<std::size_t>(channel)].Append(message);
+    }
+    /// Queues a message whose payload is already written.
+    void SendRaw(uint16_t id, std::span<const uint8_t> payload, int channel = channel::kReliable) {
+        if (!open_ || channel < 0 || channel >= channel::kCount) return;
+        outgoing_[static_cast<std::size_t>(channel)].Append(id, payload);
+    }
+    /// Closes the connection (queued messages still go out first where the transport can).
+    void Disconnect() {
+        if (open_ && link_.close) link_.close();
+    }
+
+    /// Server: the connection's player object, if any.
+    NetworkIdentity* playerObject() const { return player_; }
+    /// Server: every spawned object this connection owns.
+    const std::unordered_set<NetworkIdentity*>& ownedObjects() const { return owned_; }
+    /// Server: every spawned object this connection observes.
+    const std::unordered_set<NetworkIdentity*>& observing() const { return observing_; }
+    /// Free slot for the authenticator and the game (an account name, for example).
+    std::any authenticationData;
+
+  private:
+    friend class NetworkServer;
+    friend class NetworkClient;
+
+    /// Sends every queued packet through the link.
+    void Flush() {
+        for (int c = 0; c < channel::kCount; ++c) {
+            auto& packet = outgoing_[static_cast<std::size_t>(c)];
+            if (packet.empty()) continue;
+            if (open_ && link_.send) link_.send(c, packet.data());
+            packet.Clear();
+        }
+    }
+
+    ConnectionId id_;
+    std::string address_;
+    Link link_;
+    bool local_;
+    bool open_ = true;
+    bool authenticated_ = false;
+    bool ready_ = false;
+    std::array<PacketBuilder, channel::kCount> outgoing_;
+    NetworkIdentity* player_ = nullptr;
+    std::unordered_set<NetworkIdentity*> owned_;
+    std::unordered_set<NetworkIdentity*> observing_;
+    // This frame's batched state deltas (server side).
+    NetworkWriter state_;
+    uint32_t lastStateNetId_ = 0;
+    uint64_t rebuildStamp_ = 0;
+};
+
+}  // namespace survival

@@ -1,0 +1,184 @@
+#pragma once
+// The server side of a world's network, plugged in as a WorldSystem: BeginFrame receives and
+// dispatches, EndFrame sends every connection's batched deltas and messages.
+//
+//   auto& server = world.AddSystem<NetworkServer>(world);
+//   server.RegisterHandler<CharacterSelectMsg>(handler);          // requires authentication
+//   server.Start(std::make_unique<EnetServerTransport>());       // or network->Listen("s")
+//   server.Spawn(object, &connection);                            // owner optional
+//
+// A host world adds a NetworkServer and a NetworkClient and connects the client with
+// NetworkClient::ConnectHost: objects then exist once, the host's own commands run directly
+// and observer and owner calls for the host's client run locally.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/event.h"
+#include "engine/core/ref.h"
+#include "engine/core/world_system.h"
+#include "engine/net/authenticator.h"
+#include "engine/net/message_handlers.h"
+#include "engine/net/network_connection.h"
+#include "engine/net/network_identity.h"
+#include "engine/net/network_reader.h"
+#include "engine/net/remote_call.h"
+#include "engine/net/transport.h"
+#include "engine/net/visibility_grid.h"
+
+namespace survival {
+
+class World;
+class GameObject;
+class NetworkIdentity;
+class NetworkComponent;
+class NetworkClient;
+struct RemoteCall;
+
+class NetworkServer final : public WorldSystem, public NetworkObjectLookup {
+  public:
+    explicit NetworkServer(World& world);
+    ~NetworkServer() override;
+
+    /// Most connections at once; further ones are refused.
+    std::size_t maxConnections = 256;
+    /// Seconds between two rebuilds of every object's observers.
+    float observerRebuildInterval = 1;
+    /// World units within which a connection's player sees objects; 0 sees everything.
+    float visibilityRange = 0;
+
+    // --- start and stop ---
+    /// Starts listening; false (logged) when the transport cannot start.
+    [[nodiscard]] bool Start(std::unique_ptr<ServerTransport> transport);
+    /// Starts without a transport (a host whose only client is its own).
+    void StartLocalOnly();
+    /// Closes every connection and unspawns every object (the objects stay in the world).
+    void Stop();
+    bool active() const { return active_; }
+    ServerTransport* transport() const { return transport_.get(); }
+
+    // --- connections and messages ---
+    /// Registers a handler for T: (NetworkConnection&, const T&). A connection that sends T
+    /// before it is authenticated is closed when `requireAuthentication` is set.
+    template <NetworkMessage T, class F>
+    void RegisterHandler(F handler, bool requireAuthentication = true) {
+        handlers_.Register<T>(std::move(handler), requireAuthentication);
+    }
+    template <NetworkMessage T>
+    void UnregisterHandler() {
+        handlers_.Unregister<T>();
+    }
+    /// Plugs in the authenticator (a component of this world), or none.
+    void SetAuthenticator(Authenticator* authenticator);
+    const std::map<ConnectionId, std::unique_ptr<NetworkConnection>>& connections() const {
+        return connections_;
+    }
+    NetworkConnection* FindConnection(ConnectionId id) const;
+    /// The host's own client connection, if any.
+    NetworkConnection* localConnection() const { return local_; }
+    template <NetworkMessage T>
+    void SendToAll(const T& message, int channel = channel::kReliable, bool onlyReady = false) {
+        for (auto& [id, connection] : connections_)
+            if (!onlyReady || connection->isReady()) connection->Send(message, channel);
+    }
+    /// Closes a connection with one log line naming the reason.
+    void CloseConnection(NetworkConnection& connection, const std::string& reason);
+    /// After authentication (raised by the authenticator, or at once without one).
+    Event<NetworkConnection&> onConnected;
+    /// Before a connection goes; its owned objects stay spawned without an owner afterwards.
+    Event<NetworkConnection&> onDisconnected;
+
+    /// The entry point for one received packet of a connection.
+    void HandlePacket(NetworkConnection& connection, int channel, std::span<const uint8_t> packet);
+
+    // --- ready state ---
+    /// The connection starts observing every object visible to it.
+    void SetClientReady(NetworkConnection& connection);
+    /// The connection stops observing everything (its client drops every object).
+    void SetClientNotReady(NetworkConnection& connection);
+
+    // --- spawning ---
+    /// Spawns an object (with a NetworkIdentity and a template id) to every observer, with
+    /// `owner` as its owning connection. False (logged) when it cannot be spawned.
+    bool Spawn(GameObject& object, NetworkConnection* owner = nullptr);
+    /// Spawns the connection's player object: owned by it and its client's local player.
+    bool SpawnPlayer(GameObject& object, NetworkConnection& owner);
+    /// Removes an object from every client but keeps it on the server.
+    void Unspawn(GameObject& object);
+    /// Removes an object from every client and destroys it at the end of the frame.
+    void Destroy(GameObject& object);
+    NetworkIdentity* FindSpawned(uint32_t netId) const override;
+    const std::map<uint32_t, NetworkIdentity*>& spawned() const { return spawned_; }
+
+    // --- visibility ---
+    /// Recomputes who observes the object now: new observers get it, former ones lose it.
+    void RebuildObservers(NetworkIdentity& identity);
+    void RebuildAllObservers();
+
+    // --- time ---
+    /// The server's clock in seconds (the network time every client follows).
+    double networkTime() const;
+
+    World& world() const { return world_; }
+
+    void BeginFrame() override;
+    void EndFrame() override;
+
+  private:
+    friend class NetworkComponent;
+    friend class NetworkIdentity;
+    friend class NetworkClient;
+    friend bool detail::SendComponentCall(NetworkComponent&, const RemoteCall&,
+                                          std::span<const uint8_t>);
+
+    void RegisterInternalHandlers();
+    void OnTransportEvent(const TransportEvent& event);
+    NetworkConnection& AddConnection(ConnectionId id, std::string address, bool local);
+    void BeginAuthentication(NetworkConnection& connection);
+    void Authenticated(NetworkConnection& connection);
+    void RemoveClosedConnections();
+    void RemoveConnectionNow(NetworkConnection& connection);
+
+    bool IsVisibleTo(const NetworkIdentity& identity, const NetworkConnection& connection) const;
+    void AddObserver(NetworkIdentity& identity, NetworkConnection& connection);
+    void RemoveObserver(NetworkIdentity& identity, NetworkConnection& connection, bool notify);
+    void SendSpawn(NetworkIdentity& identity, NetworkConnection& connection);
+    void StartOnHostClient(NetworkIdentity& identity);
+    void UnspawnIdentity(NetworkIdentity& identity, bool destroyMessage);
+    void QueueDirty(NetworkIdentity& identity);
+    /// Sends the object's pending changes to its observers now, as one state message.
+    void FlushChanges(NetworkIdentity& identity);
+    /// Writes every due component's delta; returns the component mask (0: nothing due).
+    uint64_t WriteDelta(NetworkIdentity& identity, NetworkWriter& out, bool all, bool& pending);
+    void SendDeltas();
+    void SendCall(NetworkComponent& component, const RemoteCall& call,
+                  std::span<const uint8_t> args, bool& runHere);
+
+    void OnCommand(NetworkConnection& connection, NetworkReader& reader);
+
+    World& world_;
+    bool active_ = false;
+    std::unique_ptr<ServerTransport> transport_;
+    MessageHandlers handlers_;
+    Ref<Authenticator> authenticator_;
+    ListenerId authenticatedListener_ = 0;
+    std::map<ConnectionId, std::unique_ptr<NetworkConnection>> connections_;
+    NetworkConnection* local_ = nullptr;
+    NetworkClient* hostClient_ = nullptr;
+    std::vector<std::pair<int, std::vector<uint8_t>>> fromHostClient_;
+    std::map<uint32_t, NetworkIdentity*> spawned_;
+    uint32_t nextNetId_ = 1;
+    std::vector<NetworkIdentity*> dirty_;
+    double lastRebuild_ = 0;
+    uint64_t rebuildStamp_ = 0;
+    bool closingAny_ = false;
+    bool useGrid_ = false;
+    NetworkWriter scratch_;
+    VisibilityGrid grid_{1};
+};
+
+}  // namespace survival

@@ -1,0 +1,45 @@
+#pragma once
+// Conversions between our math types and Bullet's, and the physics world's record of one
+// collision object. Only the physics module's sources include this.
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+
+#include "engine/core/ref.h"
+#include "engine/physics/collider.h"
+
+namespace survival::physics_detail {
+
+inline btVector3 ToBt(const Vec3& v) {
+    return {v.x, v.y, v.z};
+}
+inline Vec3 ToVec(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion ToBt(const Quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline Quat ToQuat(const btQuaternion& q) {
+    return Quat(q.w(), q.x(), q.y(), q.z());
+}
+inline btTransform ToBt(const Vec3& position, const Quat& rotation) {
+    return btTransform(ToBt(rotation), ToBt(position));
+}
+
+enum class BodyKind : uint8_t { Static, Kinematic, Dynamic };
+
+/// One enabled collider's collision object in the physics world.
+struct Body {
+    Collider* collider = nullptr;
+    Ref<Collider> ref;
+    std::unique_ptr<btCollisionObject> object;  // a btRigidBody when dynamic
+    Rigidbody* rigidbody = nullptr;             // the owner of a dynamic body
+    BodyKind kind = BodyKind::Static;
+    ShapePose pose;  // the pose last given to Bullet
+    std::size_t index = 0;
+};
+
+}  // namespace survival::physics_detail

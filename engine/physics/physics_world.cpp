@@ -1,0 +1,891 @@
+#include "engine/physics/physics_world.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/physics/detail/bullet.h"
+#include "engine/physics/rigidbody.h"
+
+namespace survival {
+
+using namespace physics_detail;
+
+namespace {
+
+// A sweep that starts this close to a surface counts as starting in contact.
+constexpr float kContactDistance = 1e-4f;
+// Moving along a touched surface within this cosine is parallel, not into it.
+constexpr float kParallelCosine = 1e-3f;
+// Shapes closer than this into each other only touch.
+constexpr float kTouchSlop = 1e-5f;
+
+/// Exact ray tests for boxes, spheres and capsules in the shape's own frame, since Bullet's
+/// iterative ray test against convex shapes is off by millimetres. False when the shape is
+/// not one of them; otherwise `fraction` < 1 on a hit. A ray starting inside finds nothing.
+bool RayPrimitive(const btCollisionObject& object, const btVector3& from, const btVector3& to,
+                  btScalar& fraction, btVector3& normal) {
+    const btCollisionShape* shape = object.getCollisionShape();
+    const int type = shape->getShapeType();
+    if (type != BOX_SHAPE_PROXYTYPE && type != SPHERE_SHAPE_PROXYTYPE &&
+        type != CAPSULE_SHAPE_PROXYTYPE)
+        return false;
+    fraction = 1;
+    const btTransform inverse = object.getWorldTransform().inverse();
+    const btVector3 o = inverse * from;
+    const btVector3 d = inverse.getBasis() * (to - from);
+    const btMatrix3x3& basis = object.getWorldTransform().getBasis();
+    auto sphere = [&](const btVector3& c, btScalar r, btScalar& t, btVector3& n) {
+        const btVector3 m = o - c;
+        const btScalar a = d.dot(d), b = m.dot(d), cc = m.dot(m) - r * r;
+        if (cc <= 0) return false;  // starts inside
+        const btScalar disc = b * b - a * cc;
+        if (disc < 0 || b > 0) return false;
+        t = (-b - std::sqrt(disc)) / a;
+        n = (m + d * t) / r;
+        return t >= 0 && t <= 1;
+    };
+    btScalar t = 1;
+    btVector3 n(0, 0, 0);
+    if (type == BOX_SHAPE_PROXYTYPE) {
+        const btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+        btScalar enter = -1e30f, exit = 1e30f;
+        int axis = -1;
+        btScalar sign = 0;
+        for (int i = 0; i < 3; ++i) {
+            if (std::abs(d[i]) < 1e-12f) {
+                if (o[i] < -h[i] || o[i] > h[i]) return true;
+                continue;
+            }
+            btScalar t0 = (-h[i] - o[i]) / d[i], t1 = (h[i] - o[i]) / d[i];
+            btScalar s = -1;
+            if (t0 > t1) {
+                std::swap(t0, t1);
+                s = 1;
+            }
+            if (t0 > enter) {
+                enter = t0;
+                axis = i;
+                sign = s;
+            }
+            exit = std::min(exit, t1);
+        }
+        if (axis < 0 || enter > exit || enter < 0 || enter > 1) return true;
+        t = enter;
+        n = btVector3(0, 0, 0);
+        n[axis] = sign;
+    } else if (type == SPHERE_SHAPE_PROXYTYPE) {
+        if (!sphere(btVector3(0, 0, 0), static_cast<const btSphereShape*>(shape)->getRadius(), t,
+                    n))
+            return true;
+    } else {
+        const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+        const int up = capsule->getUpAxis();
+        const btScalar r = capsule->getRadius(), half = capsule->getHalfHeight();
+        btVector3 axisEnd(0, 0, 0);
+        axisEnd[up] = half;
+        bool found = false;
+        // The side: a cylinder along the up axis, between the cap centres.
+        const int i = (up + 1) % 3, k = (up + 2) % 3;
+        const btScalar a = d[i] * d[i] + d[k] * d[k];
+        const btScalar b = o[i] * d[i] + o[k] * d[k];
+        const btScalar c = o[i] * o[i] + o[k] * o[k] - r * r;
+        if (c <= 0 && std::abs(o[up]) <= half) return true;  // starts inside
+        if (a > 1e-12f && c > 0) {
+            const btScalar disc = b * b - a * c;
+            if (disc >= 0) {
+                const btScalar ts = (-b - std::sqrt(disc)) / a;
+                const btScalar y = o[up] + d[up] * ts;
+                if (ts >= 0 && ts <= 1 && std::abs(y) <= half) {
+                    t = ts;
+                    n = o + d * ts;
+                    n[up] = 0;
+                    n /= r;
+                    found = true;
+                }
+            }
+        }
+        for (const btVector3& cap : {axisEnd, -axisEnd}) {
+            btScalar tc;
+            btVector3 nc;
+            const btVector3 m = o - cap;
+            if (m.length2() <= r * r) return true;  // starts inside a cap
+            if (sphere(cap, r, tc, nc) && (!found || tc < t)) {
+                t = tc;
+                n = nc;
+                found = true;
+            }
+        }
+        if (!found) return true;
+    }
+    fraction = t;
+    normal = basis * n;
+    return true;
+}
+
+struct Filter {
+    LayerMask mask;
+    bool hitTriggers;
+    const btCollisionObject* self = nullptr;
+
+    Collider* Accept(const btCollisionObject* object) const {
+        if (object == self) return nullptr;
+        auto* collider = static_cast<Collider*>(object->getUserPointer());
+        if (!collider) return nullptr;
+        if (!mask.Contains(collider->gameObject().layer())) return nullptr;
+        if (collider->isTrigger && !hitTriggers) return nullptr;
+        return collider;
+    }
+};
+
+int TriangleOf(const btCollisionWorld::LocalShapeInfo* info) {
+    return info ? info->m_triangleIndex : -1;
+}
+
+bool Usable(const Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+struct ClosestRay : btCollisionWorld::RayResultCallback {
+    const Filter& filter;
+    btVector3 from, to;
+    mutable RaycastHit hit;
+    mutable Collider* collider = nullptr;
+    ClosestRay(const Filter& f, const btVector3& a, const btVector3& b)
+        : filter(f), from(a), to(b) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        Collider* accepted = filter.Accept(object);
+        if (!accepted) return false;
+        btScalar fraction;
+        btVector3 normal;
+        if (!RayPrimitive(*object, from, to, fraction, normal)) return true;
+        if (fraction < m_closestHitFraction) {
+            auto* self = const_cast<ClosestRay*>(this);
+            self->m_closestHitFraction = fraction;
+            self->m_collisionObject = object;
+            collider = accepted;
+            hit.normal = ToVec(normal);
+            hit.triangleIndex = -1;
+        }
+        return false;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+        m_closestHitFraction = r.m_hitFraction;
+        m_collisionObject = r.m_collisionObject;
+        collider = static_cast<Collider*>(r.m_collisionObject->getUserPointer());
+        hit.normal = ToVec(normalInWorld ? r.m_hitNormalLocal
+                                         : r.m_collisionObject->getWorldTransform().getBasis() *
+                                               r.m_hitNormalLocal);
+        hit.distance = r.m_hitFraction;  // scaled by the caller
+        hit.triangleIndex = TriangleOf(r.m_localShapeInfo);
+        return r.m_hitFraction;
+    }
+};
+
+struct AllRays : btCollisionWorld::RayResultCallback {
+    const Filter& filter;
+    struct Entry {
+        Collider* collider;
+        float fraction;
+        Vec3 normal;
+        int triangle;
+    };
+    btVector3 from, to;
+    mutable std::vector<Entry> entries;
+    AllRays(const Filter& f, const btVector3& a, const btVector3& b) : filter(f), from(a), to(b) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        Collider* accepted = filter.Accept(object);
+        if (!accepted) return false;
+        btScalar fraction;
+        btVector3 normal;
+        if (!RayPrimitive(*object, from, to, fraction, normal)) return true;
+        if (fraction < 1) entries.push_back({accepted, fraction, ToVec(normal), -1});
+        return false;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+        m_collisionObject = r.m_collisionObject;
+        auto* collider = static_cast<Collider*>(r.m_collisionObject->getUserPointer());
+        const Vec3 normal =
+            ToVec(normalInWorld
+                      ? r.m_hitNormalLocal
+                      : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal);
+        // A mesh reports every triangle the ray crosses; keep the nearest per collider.
+        for (auto& e : entries)
+            if (e.collider == collider) {
+                if (r.m_hitFraction < e.fraction)
+                    e = {collider, r.m_hitFraction, normal, TriangleOf(r.m_localShapeInfo)};
+                return m_closestHitFraction;
+            }
+        entries.push_back({collider, r.m_hitFraction, normal, TriangleOf(r.m_localShapeInfo)});
+        return m_closestHitFraction;
+    }
+};
+
+/// Sweep results, nearest only or all; drops starting contacts that the motion leaves.
+struct Sweep : btCollisionWorld::ConvexResultCallback {
+    const Filter& filter;
+    btVector3 direction;
+    float length;
+    bool all;
+    struct Entry {
+        Collider* collider;
+        float fraction;
+        Vec3 normal;
+        Vec3 point;
+        int triangle;
+    };
+    std::vector<Entry> entries;
+    Sweep(const Filter& f, const Vec3& dir, float len, bool keepAll)
+        : filter(f), direction(ToBt(dir)), length(len), all(keepAll) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return filter.Accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+        btVector3 normal = normalInWorld ? r.m_hitNormalLocal
+                                         : r.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                               r.m_hitNormalLocal;
+        if (normal.length2() > 0) normal.normalize();
+        if (r.m_hitFraction * length <= kContactDistance &&
+            normal.dot(direction) > -kParallelCosine)
+            return m_closestHitFraction;  // touching at the start and not moving into it
+        auto* collider = static_cast<Collider*>(r.m_hitCollisionObject->getUserPointer());
+        const Entry entry{collider, r.m_hitFraction, ToVec(normal), ToVec(r.m_hitPointLocal),
+                          TriangleOf(r.m_localShapeInfo)};
+        if (!all) {
+            entries.assign(1, entry);
+            m_closestHitFraction = r.m_hitFraction;
+            return r.m_hitFraction;
+        }
+        for (auto& e : entries)
+            if (e.collider == collider) {
+                if (r.m_hitFraction < e.fraction) e = entry;
+                return m_closestHitFraction;
+            }
+        entries.push_back(entry);
+        return m_closestHitFraction;
+    }
+};
+
+/// Every collider touching a query object, each once.
+struct Overlaps : btCollisionWorld::ContactResultCallback {
+    const Filter& filter;
+    std::span<Collider*> results;
+    int count = 0;
+    std::vector<Collider*>* all = nullptr;  // instead of `results` when set
+    Overlaps(const Filter& f, std::span<Collider*> out) : filter(f), results(out) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return filter.Accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
+                             const btCollisionObjectWrapper* b, int, int) override {
+        if (point.getDistance() > -kTouchSlop) return 0;  // touching is not overlapping
+        const btCollisionObject* other = a->getCollisionObject() == filter.self
+                                             ? b->getCollisionObject()
+                                             : a->getCollisionObject();
+        auto* collider = static_cast<Collider*>(other->getUserPointer());
+        if (!collider) return 0;
+        if (all) {
+            if (std::find(all->begin(), all->end(), collider) == all->end())
+                all->push_back(collider);
+            return 0;
+        }
+        for (int i = 0; i < count; ++i)
+            if (results[static_cast<std::size_t>(i)] == collider) return 0;
+        if (count < static_cast<int>(results.size()))
+            results[static_cast<std::size_t>(count++)] = collider;
+        return 0;
+    }
+};
+
+/// Contacts between two given objects, normals turned to push the first one out.
+struct PairContacts : btCollisionWorld::ContactResultCallback {
+    const btCollisionObject* first;
+    float deepest = 0;
+    btVector3 normal{0, 0, 0};
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        const float depth = -point.getDistance();
+        if (depth > deepest) {
+            deepest = depth;
+            // The normal points from the second object to the first.
+            normal =
+                a->getCollisionObject() == first ? point.m_normalWorldOnB : -point.m_normalWorldOnB;
+        }
+        return 0;
+    }
+};
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld bullet{&dispatcher, &broadphase, &solver, &configuration};
+
+    std::vector<std::unique_ptr<Body>> bodies;
+    uint64_t syncedVersion = ~uint64_t{0};
+    int dynamicCount = 0;
+
+    struct Pair {
+        Collider* a;
+        Collider* b;
+        Ref<Collider> refA, refB;
+        bool operator<(const Pair& o) const { return a != o.a ? a < o.a : b < o.b; }
+        bool SameAs(const Pair& o) const { return a == o.a && b == o.b; }
+    };
+    std::vector<Pair> lastPairs;
+    std::vector<Collider*> touching;
+
+    Impl() {
+        // Static objects are moved by us (with updateSingleAabb); the step updates the rest.
+        bullet.setForceUpdateAllAabbs(false);
+    }
+
+    void Place(Body& body, const ShapePose& pose) {
+        body.pose = pose;
+        body.object->setWorldTransform(ToBt(pose.position, pose.rotation));
+        if (body.kind == BodyKind::Dynamic) {
+            static_cast<btRigidBody*>(body.object.get())
+                ->setCenterOfMassTransform(body.object->getWorldTransform());
+            body.object->activate(true);
+        }
+        bullet.updateSingleAabb(body.object.get());
+    }
+
+    static bool Same(const ShapePose& a, const ShapePose& b) {
+        return a.position == b.position && a.rotation == b.rotation && a.scale == b.scale;
+    }
+
+    void Sync(uint64_t version) {
+        if (version == syncedVersion) return;
+        syncedVersion = version;
+        for (auto& body : bodies) {
+            const ShapePose pose = body->collider->pose();
+            if (Same(pose, body->pose)) continue;
+            if (pose.scale != body->pose.scale) {
+                btCollisionShape* shape = body->collider->shape(pose.scale);
+                if (shape) body->object->setCollisionShape(shape);
+            }
+            Place(*body, pose);
+        }
+    }
+
+    /// Cuts an unbounded cast to where it leaves the box around everything (plus `pad`), so
+    /// that Bullet's fractions keep their precision. Negative when the cast misses the box.
+    float Reach(const Vec3& origin, const Vec3& direction, float maxDistance, float pad) const {
+        if (bodies.empty()) return -1;
+        btVector3 lo, hi;
+        broadphase.getBroadphaseAabb(lo, hi);
+        const Vec3 mn = ToVec(lo) - Vec3(pad + 1), mx = ToVec(hi) + Vec3(pad + 1);
+        float t0 = 0, t1 = maxDistance;
+        for (int axis = 0; axis < 3; ++axis) {
+            if (std::abs(direction[axis]) < 1e-12f) {
+                if (origin[axis] < mn[axis] || origin[axis] > mx[axis]) return -1;
+                continue;
+            }
+            float a = (mn[axis] - origin[axis]) / direction[axis];
+            float b = (mx[axis] - origin[axis]) / direction[axis];
+            if (a > b) std::swap(a, b);
+            t0 = std::max(t0, a);
+            t1 = std::min(t1, b);
+            if (t0 > t1) return -1;
+        }
+        return t1;
+    }
+};
+
+PhysicsWorld::PhysicsWorld(World& world) : world_(&world), impl_(std::make_unique<Impl>()) {
+    impl_->bullet.setGravity(ToBt(gravity_));
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    for (auto& body : impl_->bodies) {
+        impl_->bullet.removeCollisionObject(body->object.get());
+        body->collider->body_ = nullptr;
+        if (body->rigidbody) body->rigidbody->body_ = nullptr;
+    }
+}
+
+PhysicsWorld& PhysicsWorld::Of(World& world) {
+    if (PhysicsWorld* found = world.GetSystem<PhysicsWorld>()) return *found;
+    return world.AddSystem<PhysicsWorld>(world);
+}
+
+PhysicsWorld* PhysicsWorld::Find(const World& world) {
+    return world.GetSystem<PhysicsWorld>();
+}
+
+void PhysicsWorld::SetGravity(const Vec3& gravity) {
+    gravity_ = gravity;
+    impl_->bullet.setGravity(ToBt(gravity));
+    for (auto& body : impl_->bodies)
+        if (body->kind == BodyKind::Dynamic && body->rigidbody->useGravity)
+            static_cast<btRigidBody*>(body->object.get())->setGravity(ToBt(gravity));
+}
+
+// --- membership ---------------------------------------------------------------------------------
+
+void PhysicsWorld::Add(Collider& collider) {
+    if (collider.body_) return;
+    const ShapePose pose = collider.pose();
+    btCollisionShape* shape = collider.shape(pose.scale);
+    if (!shape) return;  // nothing to collide with; the collider logged why
+
+    auto body = std::make_unique<Body>();
+    body->collider = &collider;
+    body->ref = Ref<Collider>(collider);
+    Rigidbody* rigidbody = collider.attachedRigidbody();
+    if (rigidbody && !rigidbody->isActiveAndEnabled()) rigidbody = nullptr;
+    const bool ownsBody = rigidbody && !rigidbody->isKinematic && !rigidbody->body_ &&
+                          &rigidbody->gameObject() == &collider.gameObject() && !collider.isTrigger;
+    if (ownsBody && shape->isConcave())
+        log::Warning("Rigidbody on " + collider.gameObject().name() +
+                     ": a mesh or height field cannot fall; it moves with its transform");
+
+    int group, mask;
+    if (ownsBody && !shape->isConcave()) {
+        btVector3 inertia(0, 0, 0);
+        const float mass = std::max(rigidbody->mass, 1e-3f);
+        shape->calculateLocalInertia(mass, inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+        auto* rb = new btRigidBody(info);
+        rb->setLinearVelocity(ToBt(rigidbody->velocity_));
+        if (rigidbody->freezeRotation) rb->setAngularFactor(0);
+        body->object.reset(rb);
+        body->kind = BodyKind::Dynamic;
+        body->rigidbody = rigidbody;
+        rigidbody->body_ = rb;
+        group = btBroadphaseProxy::DefaultFilter;
+        mask = btBroadphaseProxy::AllFilter;
+        ++impl_->dynamicCount;
+    } else {
+        body->object = std::make_unique<btCollisionObject>();
+        body->object->setCollisionShape(shape);
+        body->kind = rigidbody ? BodyKind::Kinematic : BodyKind::Static;
+        body->object->setCollisionFlags(body->kind == BodyKind::Static
+                                            ? btCollisionObject::CF_STATIC_OBJECT
+                                            : btCollisionObject::CF_KINEMATIC_OBJECT);
+        // Only falling bodies need contacts with these.
+        group = body->kind == BodyKind::Static ? btBroadphaseProxy::StaticFilter
+                                               : btBroadphaseProxy::KinematicFilter;
+        mask = btBroadphaseProxy::DefaultFilter;
+    }
+    if (collider.isTrigger)
+        body->object->setCollisionFlags(body->object->getCollisionFlags() |
+                                        btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    body->object->setUserPointer(&collider);
+    body->object->setWorldTransform(ToBt(pose.position, pose.rotation));
+    body->pose = pose;
+    if (body->kind == BodyKind::Dynamic) {
+        auto* rb = static_cast<btRigidBody*>(body->object.get());
+        impl_->bullet.addRigidBody(rb, group, mask);
+        if (!rigidbody->useGravity) {
+            rb->setFlags(rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            rb->setGravity(btVector3(0, 0, 0));
+        }
+    } else {
+        impl_->bullet.addCollisionObject(body->object.get(), group, mask);
+    }
+    body->index = impl_->bodies.size();
+    collider.body_ = body.get();
+    impl_->bodies.push_back(std::move(body));
+}
+
+void PhysicsWorld::Remove(Collider& collider) {
+    Body* body = collider.body_;
+    if (!body) return;
+    collider.body_ = nullptr;
+    if (body->kind == BodyKind::Dynamic) {
+        // Keep the velocity for when the body comes back.
+        auto* rb = static_cast<btRigidBody*>(body->object.get());
+        body->rigidbody->velocity_ = ToVec(rb->getLinearVelocity());
+        body->rigidbody->body_ = nullptr;
+        impl_->bullet.removeRigidBody(rb);
+        --impl_->dynamicCount;
+    } else {
+        impl_->bullet.removeCollisionObject(body->object.get());
+    }
+    auto& bodies = impl_->bodies;
+    const std::size_t index = body->index;
+    if (index != bodies.size() - 1) {
+        std::swap(bodies[index], bodies.back());
+        bodies[index]->index = index;
+    }
+    bodies.pop_back();
+}
+
+void PhysicsWorld::Refresh(Rigidbody& rigidbody) {
+    std::vector<Collider*> colliders =
+        rigidbody.gameObject().GetComponentsInChildren<Collider>(true);
+    for (Collider* c : colliders)
+        Remove(*c);
+    // Colliders on their way out (the whole object being destroyed) stay out.
+    for (Collider* c : colliders)
+        if (c->isActiveAndEnabled() && !c->isBeingDestroyed()) Add(*c);
+}
+
+// --- stepping -----------------------------------------------------------------------------------
+
+void PhysicsWorld::SyncTransforms() {
+    impl_->Sync(world_->transformVersion());
+}
+
+void PhysicsWorld::FixedStep(float dt) {
+    Impl& m = *impl_;
+    SyncTransforms();
+    if (m.dynamicCount > 0 && dt > 0) {
+        for (auto& body : m.bodies) {
+            if (body->kind != BodyKind::Dynamic) continue;
+            Rigidbody& rb = *body->rigidbody;
+            auto* bt = static_cast<btRigidBody*>(body->object.get());
+            if (rb.pendingImpulse_ != Vec3(0)) {
+                bt->activate(true);
+                bt->applyCentralImpulse(ToBt(rb.pendingImpulse_));
+            }
+            if (rb.pendingForce_ != Vec3(0)) {
+                bt->activate(true);
+                bt->applyCentralForce(ToBt(rb.pendingForce_));
+            }
+            rb.pendingImpulse_ = rb.pendingForce_ = Vec3(0);
+        }
+        m.bullet.stepSimulation(dt, 0);
+        // Write the integrated poses back to the transforms.
+        for (std::size_t i = 0; i < m.bodies.size(); ++i) {
+            Body& body = *m.bodies[i];
+            if (body.kind != BodyKind::Dynamic) continue;
+            const btTransform& t = body.object->getWorldTransform();
+            const Quat rotation = ToQuat(t.getRotation());
+            Collider& c = *body.collider;
+            const Vec3 origin = rotation * (c.ShapeOrigin() * body.pose.scale);
+            c.transform().SetPositionAndRotation(ToVec(t.getOrigin()) - origin, rotation);
+            body.pose = c.pose();
+        }
+        SyncTransforms();
+    }
+
+    // Trigger pairs of this step, in a stable order.
+    std::vector<Impl::Pair> pairs;
+    for (auto& body : m.bodies) {
+        if (!body->collider->isTrigger) continue;
+        Filter filter{LayerMask::Everything(), true, body->object.get()};
+        m.touching.clear();
+        Overlaps overlaps(filter, {});
+        overlaps.all = &m.touching;
+        m.bullet.contactTest(body->object.get(), overlaps);
+        for (Collider* other : m.touching) {
+            Collider* a = std::min(body->collider, other);
+            Collider* b = std::max(body->collider, other);
+            pairs.push_back({a, b, Ref<Collider>(a), Ref<Collider>(b)});
+        }
+    }
+    std::sort(pairs.begin(), pairs.end());
+    pairs.erase(std::unique(pairs.begin(), pairs.end(),
+                            [](const auto& x, const auto& y) { return x.SameAs(y); }),
+                pairs.end());
+
+    enum class Phase { Enter, Stay, Exit };
+    struct Call {
+        Phase phase;
+        Ref<Collider> a, b;
+    };
+    std::vector<Call> calls;
+    auto alive = [](const Impl::Pair& p) { return p.refA.Get() == p.a && p.refB.Get() == p.b; };
+    for (const auto& pair : pairs) {
+        const auto it = std::lower_bound(m.lastPairs.begin(), m.lastPairs.end(), pair);
+        const bool before = it != m.lastPairs.end() && it->SameAs(pair) && alive(*it);
+        calls.push_back({before ? Phase::Stay : Phase::Enter, pair.refA, pair.refB});
+    }
+    for (const auto& last : m.lastPairs) {
+        const auto it = std::lower_bound(pairs.begin(), pairs.end(), last);
+        if (it != pairs.end() && it->SameAs(last) && alive(last)) continue;
+        calls.push_back({Phase::Exit, last.refA, last.refB});
+    }
+    m.lastPairs = std::move(pairs);
+
+    // Callbacks may move, disable or destroy anything, so every target is looked up again.
+    auto deliver = [](Phase phase, const Ref<Collider>& self, const Ref<Collider>& other) {
+        Collider* mine = self.Get();
+        Collider* theirs = other.Get();
+        if (!mine || !theirs) return;
+        std::vector<GameObject*> objects{&mine->gameObject()};
+        if (Rigidbody* rb = mine->attachedRigidbody(); rb && &rb->gameObject() != objects[0])
+            objects.push_back(&rb->gameObject());
+        for (GameObject* object : objects) {
+            std::vector<Ref<Component>> targets;
+            for (const auto& c : object->components())
+                targets.emplace_back(c.get());
+            for (const auto& target : targets) {
+                Component* c = target.Get();
+                Collider* still = other.Get();
+                if (!c || !still || !c->isActiveAndEnabled()) continue;
+                switch (phase) {
+                    case Phase::Enter:
+                        c->OnTriggerEnter(*still);
+                        break;
+                    case Phase::Stay:
+                        c->OnTriggerStay(*still);
+                        break;
+                    case Phase::Exit:
+                        c->OnTriggerExit(*still);
+                        break;
+                }
+            }
+        }
+    };
+    for (const auto& call : calls) {
+        deliver(call.phase, call.a, call.b);
+        deliver(call.phase, call.b, call.a);
+    }
+}
+
+// --- casts --------------------------------------------------------------------------------------
+
+namespace {
+bool TriggersOn(QueryTriggerInteraction q, bool global) {
+    return q == QueryTriggerInteraction::Collide ||
+           (q == QueryTriggerInteraction::UseGlobal && global);
+}
+}  // namespace
+
+std::optional<RaycastHit> PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction,
+                                                float maxDistance, LayerMask mask,
+                                                QueryTriggerInteraction triggers) {
+    const Vec3 dir = math::Normalized(direction);
+    if (dir == Vec3(0) || !Usable(origin) || !(maxDistance >= 0)) return std::nullopt;
+    SyncTransforms();
+    const float reach = impl_->Reach(origin, dir, maxDistance, 0);
+    if (reach < 0) return std::nullopt;
+    const Filter filter{mask, TriggersOn(triggers, queriesHitTriggers)};
+    const btVector3 from = ToBt(origin), to = ToBt(origin + dir * reach);
+    ClosestRay callback(filter, from, to);
+    impl_->bullet.rayTest(from, to, callback);
+    if (!callback.collider) return std::nullopt;
+    RaycastHit hit = callback.hit;
+    hit.distance = callback.m_closestHitFraction * reach;
+    hit.point = origin + dir * hit.distance;
+    hit.normal = math::Normalized(hit.normal);
+    hit.collider = Ref<Collider>(callback.collider);
+    return hit;
+}
+
+int PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction,
+                             std::vector<RaycastHit>& hits, float maxDistance, LayerMask mask,
+                             QueryTriggerInteraction triggers) {
+    hits.clear();
+    const Vec3 dir = math::Normalized(direction);
+    if (dir == Vec3(0) || !Usable(origin) || !(maxDistance >= 0)) return 0;
+    SyncTransforms();
+    const float reach = impl_->Reach(origin, dir, maxDistance, 0);
+    if (reach < 0) return 0;
+    const Filter filter{mask, TriggersOn(triggers, queriesHitTriggers)};
+    const btVector3 from = ToBt(origin), to = ToBt(origin + dir * reach);
+    AllRays callback(filter, from, to);
+    impl_->bullet.rayTest(from, to, callback);
+    for (const auto& e : callback.entries) {
+        RaycastHit hit;
+        hit.distance = e.fraction * reach;
+        hit.point = origin + dir * hit.distance;
+        hit.normal = math::Normalized(e.normal);
+        hit.collider = Ref<Collider>(e.collider);
+        hit.triangleIndex = e.triangle;
+        hits.push_back(hit);
+    }
+    std::sort(hits.begin(), hits.end(),
+              [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    return static_cast<int>(hits.size());
+}
+
+std::optional<RaycastHit> PhysicsWorld::Linecast(const Vec3& start, const Vec3& end, LayerMask mask,
+                                                 QueryTriggerInteraction triggers) {
+    return Raycast(start, end - start, math::Distance(start, end), mask, triggers);
+}
+
+int PhysicsWorld::LinecastAll(const Vec3& start, const Vec3& end, std::vector<RaycastHit>& hits,
+                              LayerMask mask, QueryTriggerInteraction triggers) {
+    return RaycastAll(start, end - start, hits, math::Distance(start, end), mask, triggers);
+}
+
+namespace {
+
+/// Runs a sweep of `shape` (at rotation `rotation`, centred at `origin`) along `dir`.
+int SweepShape(PhysicsWorld::Impl& m, const btConvexShape& shape, const Vec3& origin,
+               const Quat& rotation, const Vec3& direction, float maxDistance, float pad,
+               const Filter& filter, bool all, std::vector<RaycastHit>& hits) {
+    hits.clear();
+    const Vec3 dir = math::Normalized(direction);
+    if (dir == Vec3(0) || !Usable(origin) || !(maxDistance >= 0)) return 0;
+    const float reach = m.Reach(origin, dir, maxDistance, pad);
+    if (reach < 0) return 0;
+    Sweep callback(filter, dir, reach, all);
+    const btQuaternion q = ToBt(rotation);
+    m.bullet.convexSweepTest(&shape, btTransform(q, ToBt(origin)),
+                             btTransform(q, ToBt(origin + dir * reach)), callback, 0);
+    for (const auto& e : callback.entries) {
+        RaycastHit hit;
+        hit.distance = e.fraction * reach;
+        hit.point = e.point;
+        hit.normal = e.normal;
+        hit.collider = Ref<Collider>(e.collider);
+        hit.triangleIndex = e.triangle;
+        hits.push_back(hit);
+    }
+    std::sort(hits.begin(), hits.end(),
+              [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    return static_cast<int>(hits.size());
+}
+
+void CapsuleFrame(const Vec3& p1, const Vec3& p2, Vec3& centre, Quat& rotation, float& length) {
+    centre = (p1 + p2) * 0.5f;
+    length = math::Distance(p1, p2);
+    rotation = length > 1e-6f ? math::FromToRotation(vec3::up, p2 - p1) : quat::identity;
+}
+
+}  // namespace
+
+std::optional<RaycastHit> PhysicsWorld::SphereCast(const Vec3& origin, float radius,
+                                                   const Vec3& direction, float maxDistance,
+                                                   LayerMask mask,
+                                                   QueryTriggerInteraction triggers) {
+    SyncTransforms();
+    const btSphereShape sphere(std::abs(radius));
+    std::vector<RaycastHit> hits;
+    const Filter filter{mask, TriggersOn(triggers, queriesHitTriggers)};
+    if (SweepShape(*impl_, sphere, origin, quat::identity, direction, maxDistance, std::abs(radius),
+                   filter, false, hits) == 0)
+        return std::nullopt;
+    return hits.front();
+}
+
+int PhysicsWorld::SphereCastAll(const Vec3& origin, float radius, const Vec3& direction,
+                                std::vector<RaycastHit>& hits, float maxDistance, LayerMask mask,
+                                QueryTriggerInteraction triggers) {
+    SyncTransforms();
+    const btSphereShape sphere(std::abs(radius));
+    const Filter filter{mask, TriggersOn(triggers, queriesHitTriggers)};
+    return SweepShape(*impl_, sphere, origin, quat::identity, direction, maxDistance,
+                      std::abs(radius), filter, true, hits);
+}
+
+std::optional<RaycastHit> PhysicsWorld::CapsuleCast(const Vec3& point1, const Vec3& point2,
+                                                    float radius, const Vec3& direction,
+                                                    float maxDistance, LayerMask mask,
+                                                    QueryTriggerInteraction triggers) {
+    SyncTransforms();
+    Vec3 centre;
+    Quat rotation;
+    float length;
+    CapsuleFrame(point1, point2, centre, rotation, length);
+    const btCapsuleShape capsule(std::abs(radius), length);
+    std::vector<RaycastHit> hits;
+    const Filter filter{mask, TriggersOn(triggers, queriesHitTriggers)};
+    if (SweepShape(*impl_, capsule, centre, rotation, direction, maxDistance,
+                   std::abs(radius) + length, filter, false, hits) == 0)
+        return std::nullopt;
+    return hits.front();
+}
+
+int PhysicsWorld::CapsuleCastAll(const Vec3& point1, const Vec3& point2, float radius,
+                                 const Vec3& direction, std::vector<RaycastHit>& hits,
+                                 float maxDistance, LayerMask mask,
+                                 QueryTriggerInteraction triggers) {
+    SyncTransforms();
+    Vec3 centre;
+    Quat rotation;
+    float length;
+    CapsuleFrame(point1, point2, centre, rotation, length);
+    const btCapsuleShape capsule(std::abs(radius), length);
+    const Filter filter{mask, TriggersOn(triggers, queriesHitTriggers)};
+    return SweepShape(*impl_, capsule, centre, rotation, direction, maxDistance,
+                      std::abs(radius) + length, filter, true, hits);
+}
+
+// --- overlaps
+// -------------------------------------------------------------------------------------
+
+namespace {
+int Overlap(PhysicsWorld::Impl& m, btCollisionShape& shape, const Vec3& centre,
+            const Quat& rotation, std::span<Collider*> results, LayerMask mask, bool triggers) {
+    if (!Usable(centre)) return 0;
+    btCollisionObject probe;
+    probe.setCollisionShape(&shape);
+    probe.setWorldTransform(ToBt(centre, rotation));
+    const Filter filter{mask, triggers, &probe};
+    Overlaps callback(filter, results);
+    m.bullet.contactTest(&probe, callback);
+    return callback.count;
+}
+}  // namespace
+
+int PhysicsWorld::OverlapBox(const Vec3& center, const Vec3& halfExtents,
+                             std::span<Collider*> results, const Quat& rotation, LayerMask mask,
+                             QueryTriggerInteraction triggers) {
+    SyncTransforms();
+    btBoxShape box(ToBt(glm::abs(halfExtents)));
+    box.setMargin(0);
+    return Overlap(*impl_, box, center, rotation, results, mask,
+                   TriggersOn(triggers, queriesHitTriggers));
+}
+
+int PhysicsWorld::OverlapSphere(const Vec3& center, float radius, std::span<Collider*> results,
+                                LayerMask mask, QueryTriggerInteraction triggers) {
+    SyncTransforms();
+    btSphereShape sphere(std::abs(radius));
+    return Overlap(*impl_, sphere, center, quat::identity, results, mask,
+                   TriggersOn(triggers, queriesHitTriggers));
+}
+
+int PhysicsWorld::OverlapCapsule(const Vec3& point1, const Vec3& point2, float radius,
+                                 std::span<Collider*> results, LayerMask mask,
+                                 QueryTriggerInteraction triggers) {
+    SyncTransforms();
+    Vec3 centre;
+    Quat rotation;
+    float length;
+    CapsuleFrame(point1, point2, centre, rotation, length);
+    btCapsuleShape capsule(std::abs(radius), length);
+    return Overlap(*impl_, capsule, centre, rotation, results, mask,
+                   TriggersOn(triggers, queriesHitTriggers));
+}
+
+// --- penetration
+// ----------------------------------------------------------------------------------
+
+std::optional<Penetration> PhysicsWorld::ComputePenetration(
+    const Collider& a, const Vec3& positionA, const Quat& rotationA, const Collider& b,
+    const Vec3& positionB, const Quat& rotationB) {
+    const Vec3 scaleA = a.pose().scale, scaleB = b.pose().scale;
+    btCollisionShape* shapeA = a.shape(scaleA);
+    btCollisionShape* shapeB = b.shape(scaleB);
+    if (!shapeA || !shapeB) return std::nullopt;
+    const Quat rotA = math::Normalized(rotationA), rotB = math::Normalized(rotationB);
+    const Vec3 originA = positionA + rotA * (a.ShapeOrigin() * scaleA);
+    const Vec3 originB = positionB + rotB * (b.ShapeOrigin() * scaleB);
+    btCollisionObject objectA, objectB;
+    objectA.setCollisionShape(shapeA);
+    objectB.setCollisionShape(shapeB);
+    objectB.setWorldTransform(ToBt(originB, rotB));
+
+    // A concave collider reports one contact per triangle; pushing out of the deepest one and
+    // looking again merges them into one vector instead of adding them up.
+    constexpr int iterations = 8;
+    constexpr float kSlop = 1e-5f;
+    Vec3 moved{0, 0, 0};
+    for (int i = 0; i < iterations; ++i) {
+        objectA.setWorldTransform(ToBt(originA + moved, rotA));
+        PairContacts contacts;
+        contacts.first = &objectA;
+        impl_->bullet.contactPairTest(&objectA, &objectB, contacts);
+        if (contacts.deepest <= kSlop || contacts.normal.length2() == 0) break;
+        moved += math::Normalized(ToVec(contacts.normal)) * contacts.deepest;
+    }
+    const float distance = math::Magnitude(moved);
+    if (distance <= kSlop) return std::nullopt;
+    return Penetration{moved / distance, distance};
+}
+
+}  // namespace survival

@@ -1,0 +1,39 @@
+#pragma once
+// A text label; labels do not catch the pointer unless asked to.
+
+#include <string>
+
+#include "engine/ui/graphic.h"
+
+namespace survival {
+
+enum class TextAlign { Left, Center, Right };
+enum class TextVerticalAlign { Top, Middle, Bottom };
+
+class Text : public Graphic {
+  public:
+    Text() { raycastTarget = false; }
+
+    std::string text;
+    float fontSize = 16;
+    bool bold = false;
+    bool italic = false;
+    TextAlign alignment = TextAlign::Left;
+    TextVerticalAlign verticalAlignment = TextVerticalAlign::Middle;
+    /// Break lines at the rectangle's width.
+    bool wrap = true;
+
+    template <class V>
+    void Fields(V& v) {
+        Graphic::Fields(v);
+        v("text", text);
+        v("fontSize", fontSize);
+        v("bold", bold);
+        v("italic", italic);
+        v("alignment", alignment);
+        v("verticalAlignment", verticalAlignment);
+        v("wrap", wrap);
+    }
+};
+
+}  // namespace survival

@@ -1,0 +1,40 @@
+#pragma once
+// Worn items: sums the bonuses of every worn, unbroken item for the owner's energies and
+// combat. Every occupied slot holds an EquipmentItem; the commands that fill slots keep that
+// so. Computed on each call, nothing cached.
+
+#include <cstdint>
+
+#include "game/items/item_container.h"
+#include "game/survival/bonus_interfaces.h"
+
+namespace survival {
+
+class EquipmentItem;
+
+class Equipment : public ItemContainer,
+                  public IHealthBonus,
+                  public IHydrationBonus,
+                  public INutritionBonus,
+                  public ICombatBonus {
+  public:
+    /// The base value arguments are not used; the bonuses do not scale.
+    int32_t GetHealthBonus(int32_t baseHealth) const override;
+    int32_t GetHealthRecoveryBonus() const override { return 0; }
+    int32_t GetHydrationBonus(int32_t baseHydration) const override;
+    int32_t GetHydrationRecoveryBonus() const override { return 0; }
+    int32_t GetNutritionBonus(int32_t baseNutrition) const override;
+    int32_t GetNutritionRecoveryBonus() const override { return 0; }
+    int32_t GetDamageBonus() const override;
+    int32_t GetDefenseBonus() const override;
+
+  protected:
+    Equipment() = default;  // abstract
+
+  private:
+    /// Sums `field` over the occupied slots whose item is not broken; one bonus per slot,
+    /// whatever its amount.
+    int32_t Sum(int EquipmentItem::*field) const;
+};
+
+}  // namespace survival

@@ -1,0 +1,27 @@
+#pragma once
+// A consumable that changes the user's health, hydration and nutrition.
+
+#include "game/items/usable_item.h"
+
+namespace survival {
+
+class PotionItem : public UsableItem {
+  public:
+    /// Added to the user's stats; negative values take away.
+    int usageHealth = 0;
+    int usageHydration = 0;
+    int usageNutrition = 0;
+
+    template <class V>
+    void Fields(V& v) {
+        UsableItem::Fields(v);
+        v("usageHealth", usageHealth);
+        v("usageHydration", usageHydration);
+        v("usageNutrition", usageNutrition);
+    }
+
+    /// Adds {USAGEHEALTH}, {USAGEHYDRATION} and {USAGENUTRITION}.
+    std::string ToolTip() const override;
+};
+
+}  // namespace survival

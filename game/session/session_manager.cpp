@@ -1,0 +1,422 @@
+#include "game/session/session_manager.h"
+
+#include "engine/core/content.h"
+#include "engine/core/log.h"
+#include "engine/net/network_identity.h"
+#include "engine/net/spawnable_templates.h"
+#include "engine/net/start_positions.h"
+#include "game/persistence/character_persistence.h"
+#include "game/persistence/database.h"
+#include "game/player/player.h"
+#include "game/session/login_authenticator.h"
+#include "game/session/name_rules.h"
+#include "game/stations/furnace.h"
+#include "game/stations/station_persistence.h"
+#include "game/stations/storage.h"
+#include "game/stations/structure.h"
+
+namespace survival {
+
+std::string_view ToString(NetworkState state) {
+    switch (state) {
+        case NetworkState::Offline:
+            return "Offline";
+        case NetworkState::Handshake:
+            return "Handshake";
+        case NetworkState::Lobby:
+            return "Lobby";
+        case NetworkState::World:
+            return "World";
+    }
+    return "?";
+}
+
+void CharactersAvailableMsg::Load(const std::vector<Player*>& players) {
+    characters.emplace();
+    for (const Player* player : players)
+        characters->push_back({player->gameObject().name(), player->className});
+}
+
+SessionManager::SessionManager() {
+    serverList.push_back({"Local", "localhost"});
+}
+
+Database* SessionManager::database() const {
+    return Database::singleton(world());
+}
+NetworkServer* SessionManager::server() const {
+    return world().GetSystem<NetworkServer>();
+}
+NetworkClient* SessionManager::client() const {
+    return world().GetSystem<NetworkClient>();
+}
+
+void SessionManager::Awake() {
+    RegisterSpawnableTemplates();
+    playerClasses = FindPlayerClasses();
+}
+
+void SessionManager::OnDestroy() {
+    if (serverStarted_) StopServer();
+    if (clientStarted_) StopClient();
+}
+
+void SessionManager::RegisterSpawnableTemplates() {
+    const Content* content = world().content();
+    if (!content) return;
+    auto& spawnables = world().Registry<SpawnableTemplates>();
+    if (!spawnables.templates().empty()) return;
+    for (const auto& name : content->templates().names())
+        spawnables.Register(name, content->templates());
+}
+
+std::vector<const ObjectTemplate*> SessionManager::FindPlayerClasses() const {
+    std::vector<const ObjectTemplate*> classes;
+    for (const ObjectTemplate* t : world().Registry<SpawnableTemplates>().templates())
+        for (const auto& component : t->root().components)
+            if (component.entry->type == std::type_index(typeid(Player))) {
+                classes.push_back(t);
+                break;
+            }
+    return classes;
+}
+
+bool SessionManager::IsAllowedCharacterName(const std::string& name) const {
+    return IsAllowedName(name, characterNameMaxLength);
+}
+
+// --- starting and stopping -------------------------------------------------------------------
+
+bool SessionManager::StartServer(std::unique_ptr<ServerTransport> transport) {
+    Database* db = database();
+    if (!db || !db->Connect()) {
+        log::Error("server not started: no database");
+        return false;
+    }
+    NetworkServer* s = server();
+    if (!s) s = &world().AddSystem<NetworkServer>(world());
+    s->SetAuthenticator(GetComponent<LoginAuthenticator>());
+    s->RegisterHandler<CharacterCreateMsg>(
+        [this](NetworkConnection& c, const CharacterCreateMsg& m) {
+            OnServerCharacterCreate(c, m);
+        });
+    s->RegisterHandler<CharacterSelectMsg>(
+        [this](NetworkConnection& c, const CharacterSelectMsg& m) {
+            OnServerCharacterSelect(c, m);
+        });
+    s->RegisterHandler<CharacterDeleteMsg>(
+        [this](NetworkConnection& c, const CharacterDeleteMsg& m) {
+            OnServerCharacterDelete(c, m);
+        });
+    s->onConnected.AddListener(lifetime(), [this](NetworkConnection& c) { OnServerConnect(c); });
+    s->onDisconnected.AddListener(lifetime(),
+                                  [this](NetworkConnection& c) { OnServerDisconnect(c); });
+    if (transport) {
+        if (!s->Start(std::move(transport))) return false;
+    } else {
+        s->StartLocalOnly();
+    }
+    LoadStructures(*db, world());
+    InvokeRepeating("Save", saveInterval, saveInterval, [this] { Save(); });
+    serverStarted_ = true;
+    return true;
+}
+
+void SessionManager::StopServer() {
+    if (!serverStarted_) return;
+    serverStarted_ = false;
+    log::Info("OnStopServer");
+    CancelInvoke("Save");
+    // An orderly stop keeps everything: the players go offline with their last state.
+    SaveEverything(false);
+    if (NetworkServer* s = server()) s->Stop();
+    lobby.clear();
+}
+
+bool SessionManager::StartClient(std::unique_ptr<ClientTransport> transport) {
+    NetworkClient* c = client();
+    if (!c) c = &world().AddSystem<NetworkClient>(world());
+    c->SetAuthenticator(GetComponent<LoginAuthenticator>());
+    c->RegisterHandler<ErrorMsg>([this](const ErrorMsg& m) { OnClientError(m); }, false);
+    c->RegisterHandler<CharactersAvailableMsg>(
+        [this](const CharactersAvailableMsg& m) { OnClientCharactersAvailable(m); });
+    c->onDisconnected.AddListener(lifetime(), [this] { OnClientDisconnect(); });
+    clientStarted_ = true;
+    if (!transport) return c->ConnectHost(*server());
+    return c->Connect(std::move(transport));
+}
+
+bool SessionManager::StartHost(std::unique_ptr<ServerTransport> transport) {
+    return StartServer(std::move(transport)) && StartClient(nullptr);
+}
+
+void SessionManager::StopClient() {
+    if (!clientStarted_) return;
+    clientStarted_ = false;
+    if (NetworkClient* c = client()) c->Disconnect();
+}
+
+void SessionManager::StopHost() {
+    StopClient();
+    StopServer();
+}
+
+// --- server ------------------------------------------------------------------------------------
+
+const std::string* SessionManager::LobbyAccount(const NetworkConnection& connection) const {
+    auto it = lobby.find(connection.id());
+    return it == lobby.end() ? nullptr : &it->second;
+}
+
+void SessionManager::ServerSendError(NetworkConnection& connection, const std::string& text,
+                                     bool disconnect) {
+    connection.Send(ErrorMsg{text, disconnect});
+}
+
+void SessionManager::OnServerConnect(NetworkConnection& connection) {
+    if (const std::string* account = LobbyAccount(connection))
+        connection.Send(MakeCharactersAvailableMessage(*account));
+}
+
+CharactersAvailableMsg SessionManager::MakeCharactersAvailableMessage(const std::string& account) {
+    CharactersAvailableMsg message;
+    message.characters.emplace();
+    Database* db = database();
+    if (!db) return message;
+    for (const std::string& name : db->CharactersForAccount(account)) {
+        // A character whose class is gone keeps its place, so the indices that select and
+        // delete carry still match the list the client shows.
+        CharacterPreview preview{name, db->CharacterClassName(name)};
+        if (GameObject* object = db->CharacterLoad(name, playerClasses, true)) {
+            if (const Player* player = object->GetComponent<Player>())
+                preview.className = player->className;
+            world().Destroy(*object);
+        }
+        message.characters->push_back(std::move(preview));
+    }
+    return message;
+}
+
+GameObject* SessionManager::CreateCharacter(const ObjectTemplate& playerClass,
+                                            const std::string& name, const std::string& account) {
+    Vec3 position = vec3::zero;
+    Quat rotation = quat::identity;
+    if (Transform* start = world().Registry<StartPositions>().Next()) {
+        position = start->position();
+        rotation = start->rotation();
+    }
+    GameObject* object = world().Registry<SpawnableTemplates>().Instantiate(
+        world(), playerClass.name(), position, rotation);
+    if (!object) return nullptr;
+    object->SetName(name);
+    if (Player* player = object->GetComponent<Player>()) {
+        player->account = account;
+        player->className = playerClass.name();
+    }
+    for (ICharacterPersistence* part : object->GetComponentsInChildren<ICharacterPersistence>(true))
+        part->InitializeNewCharacter();
+    return object;
+}
+
+void SessionManager::OnServerCharacterCreate(NetworkConnection& connection,
+                                             const CharacterCreateMsg& message) {
+    const std::string* lobbyAccount = LobbyAccount(connection);
+    if (!lobbyAccount) {
+        ServerSendError(connection, "CharacterCreate: not in lobby", true);
+        return;
+    }
+    const std::string account = *lobbyAccount;
+    Database* db = database();
+    if (!IsAllowedCharacterName(message.name)) {
+        ServerSendError(connection, "character name not allowed", false);
+        return;
+    }
+    if (!db || db->CharacterExists(message.name)) {
+        ServerSendError(connection, "name already exists", false);
+        return;
+    }
+    if (static_cast<int>(db->CharactersForAccount(account).size()) >= characterLimit) {
+        ServerSendError(connection, "character limit reached", false);
+        return;
+    }
+    if (message.classIndex < 0 || message.classIndex >= static_cast<int>(playerClasses.size())) {
+        ServerSendError(connection, "character invalid class", false);
+        return;
+    }
+    GameObject* player = CreateCharacter(
+        *playerClasses[static_cast<std::size_t>(message.classIndex)], message.name, account);
+    if (!player) {
+        ServerSendError(connection, "character invalid class", false);
+        return;
+    }
+    const bool saved = db->CharacterSave(*player, false, true);
+    world().Destroy(*player);
+    if (!saved) {
+        ServerSendError(connection, "character could not be saved", false);
+        return;
+    }
+    connection.Send(MakeCharactersAvailableMessage(account));
+}
+
+void SessionManager::OnServerCharacterSelect(NetworkConnection& connection,
+                                             const CharacterSelectMsg& message) {
+    const std::string* lobbyAccount = LobbyAccount(connection);
+    if (!lobbyAccount) {
+        log::Info("AddPlayer: not in lobby" + connection.Describe());
+        ServerSendError(connection, "AddPlayer: not in lobby", true);
+        return;
+    }
+    const std::string account = *lobbyAccount;
+    Database* db = database();
+    const auto names = db ? db->CharactersForAccount(account) : std::vector<std::string>{};
+    if (message.value < 0 || message.value >= static_cast<int>(names.size())) {
+        log::Info("invalid character index: " + account + " " + std::to_string(message.value));
+        ServerSendError(connection, "invalid character index", false);
+        return;
+    }
+    GameObject* player =
+        db->CharacterLoad(names[static_cast<std::size_t>(message.value)], playerClasses, false);
+    if (!player) {
+        ServerSendError(connection, "character class not available", false);
+        return;
+    }
+    if (auto* identity = player->GetComponent<NetworkIdentity>())
+        identity->SetTemplateId(
+            SpawnableTemplates::IdOf(player->GetComponent<Player>()->className));
+    if (!server() || !server()->SpawnPlayer(*player, connection)) {
+        world().Destroy(*player);
+        ServerSendError(connection, "character could not enter the world", false);
+        return;
+    }
+    lobby.erase(connection.id());
+}
+
+void SessionManager::OnServerCharacterDelete(NetworkConnection& connection,
+                                             const CharacterDeleteMsg& message) {
+    const std::string* lobbyAccount = LobbyAccount(connection);
+    if (!lobbyAccount) {
+        log::Info("CharacterDelete: not in lobby: " + connection.Describe());
+        ServerSendError(connection, "CharacterDelete: not in lobby", true);
+        return;
+    }
+    const std::string account = *lobbyAccount;
+    Database* db = database();
+    const auto names = db ? db->CharactersForAccount(account) : std::vector<std::string>{};
+    if (message.value < 0 || message.value >= static_cast<int>(names.size())) {
+        log::Info("invalid character index: " + account + " " + std::to_string(message.value));
+        ServerSendError(connection, "invalid character index", false);
+        return;
+    }
+    const std::string& name = names[static_cast<std::size_t>(message.value)];
+    log::Info("delete character: " + name);
+    db->CharacterDelete(name);
+    connection.Send(MakeCharactersAvailableMessage(account));
+}
+
+std::vector<GameObject*> SessionManager::OnlinePlayerObjects() const {
+    std::vector<GameObject*> players;
+    for (const auto& [name, player] : world().Registry<OnlinePlayers>().players)
+        if (Player* p = player.Get()) players.push_back(&p->gameObject());
+    return players;
+}
+
+void SessionManager::Save() {
+    SaveEverything(true);
+}
+
+void SessionManager::SaveEverything(bool playersOnline) {
+    Database* db = database();
+    if (!db) return;
+    const auto players = OnlinePlayerObjects();
+    if (!players.empty() && db->CharacterSaveMany(players, playersOnline))
+        log::Info("saved " + std::to_string(players.size()) + " player(s)");
+    auto live = [](const auto& refs) {
+        std::size_t count = 0;
+        for (const auto& entry : refs)
+            if constexpr (requires { entry.second; }) {
+                if (entry.second) ++count;
+            } else if (entry) {
+                ++count;
+            }
+        return count;
+    };
+    const std::size_t storages = live(world().Registry<StorageRegistry>().storages);
+    if (SaveStorages(*db, world()) && storages > 0)
+        log::Info("saved " + std::to_string(storages) + " storage(s)");
+    const std::size_t furnaces = live(world().Registry<FurnaceRegistry>().furnaces);
+    if (SaveFurnaces(*db, world()) && furnaces > 0)
+        log::Info("saved " + std::to_string(furnaces) + " furnace(s)");
+    const std::size_t structures = live(world().Registry<StructureRegistry>().structures);
+    if (SaveStructures(*db, world()) && structures > 0)
+        log::Info("saved " + std::to_string(structures) + " structure(s)");
+}
+
+void SessionManager::OnServerDisconnect(NetworkConnection& connection) {
+    log::Info("OnServerDisconnect " + connection.Describe());
+    Ref<GameObject> player;
+    double delay = 0;
+    if (NetworkIdentity* identity = connection.playerObject()) {
+        player = identity->gameObject();
+        if (const Player* p = identity->GetComponent<Player>())
+            delay = p->remainingLogoutTime(server() ? server()->networkTime() : time().time(),
+                                           combatLogoutDelay);
+    }
+    StartRoutine(DoServerDisconnect(connection.id(), player, delay));
+}
+
+Routine SessionManager::DoServerDisconnect(ConnectionId connection, Ref<GameObject> player,
+                                           double delay) {
+    co_await Wait(static_cast<float>(delay));
+    if (GameObject* object = player.Get()) {
+        if (Database* db = database(); db && db->CharacterSave(*object, false, true))
+            log::Info("saved:" + object->name());
+    }
+    lobby.erase(connection);
+    if (GameObject* object = player.Get()) {
+        if (NetworkServer* s = server())
+            s->Destroy(*object);
+        else
+            world().Destroy(*object);
+    }
+}
+
+// --- client ------------------------------------------------------------------------------------
+
+void SessionManager::SetState(NetworkState next) {
+    if (state == next) return;
+    state = next;
+    onStateChanged.Invoke(next);
+}
+
+void SessionManager::Update() {
+    if (NetworkClient* c = client(); c && c->localPlayer()) SetState(NetworkState::World);
+}
+
+void SessionManager::ShowPopup(const std::string& text) {
+    popupText = popupText.empty() ? text : popupText + "\n" + text;
+}
+
+void SessionManager::OnClientError(const ErrorMsg& message) {
+    log::Info("OnClientError: " + message.text);
+    ShowPopup(message.text);
+    onClientError.Invoke(message.text);
+    if (message.causesDisconnect) {
+        if (NetworkClient* c = client()) c->Disconnect();
+        if (NetworkServer* s = server(); s && s->active()) StopHost();
+    }
+}
+
+void SessionManager::OnClientCharactersAvailable(const CharactersAvailableMsg& message) {
+    charactersAvailableMsg = message;
+    log::Info("characters available:" + std::to_string(message.size()));
+    SetState(NetworkState::Lobby);
+    onCharactersAvailable.Invoke(charactersAvailableMsg);
+}
+
+void SessionManager::OnClientDisconnect() {
+    log::Info("OnClientDisconnect");
+    ShowPopup("Disconnected.");
+    SetState(NetworkState::Offline);
+}
+
+}  // namespace survival

@@ -1,0 +1,15 @@
+#include "game/stations/register_station_components.h"
+
+#include "game/stations/furnace.h"
+#include "game/stations/storage.h"
+#include "game/stations/structure.h"
+
+namespace survival {
+
+void RegisterStationComponents(ComponentRegistry& registry) {
+    registry.Register<Storage>("Storage");
+    registry.Register<Furnace>("Furnace");
+    registry.Register<Structure>("Structure");
+}
+
+}  // namespace survival

@@ -1,0 +1,108 @@
+// Server and client over ENet on 127.0.0.1, on a port the system picks.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/net/enet_transport.h"
+#include "tests/engine/net/net_test_support.h"
+
+namespace survival::test {
+namespace {
+
+class EnetPair {
+  public:
+    EnetPair() {
+        content = MakeNetContent();
+        server = NewWorld();
+        serverNet = &server->AddSystem<NetworkServer>(*server);
+        auto transport =
+            std::make_unique<EnetServerTransport>(EnetServerSettings{"127.0.0.1", 0, 16});
+        serverTransport = transport.get();
+        started = serverNet->Start(std::move(transport));
+    }
+    std::unique_ptr<TestWorld> NewWorld() {
+        auto world = std::make_unique<TestWorld>(content);
+        for (const auto& name : content->templates().names())
+            EXPECT_TRUE(world->Registry<SpawnableTemplates>().Register(name, content->templates()));
+        return world;
+    }
+    NetworkClient& AddClient() {
+        clients.push_back(NewWorld());
+        auto& client = clients.back()->AddSystem<NetworkClient>(*clients.back());
+        client.onConnected.AddListener([&client] { client.Ready(); });
+        EXPECT_TRUE(client.Connect(
+            std::make_unique<EnetClientTransport>("127.0.0.1", serverTransport->port())));
+        return client;
+    }
+    /// Steps every world until `done` holds or five seconds of wall time pass.
+    bool StepUntil(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline) {
+            server->Tick(0.01f);
+            for (auto& client : clients)
+                client->Tick(0.01f);
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+
+    std::shared_ptr<Content> content;
+    std::unique_ptr<TestWorld> server;
+    NetworkServer* serverNet = nullptr;
+    EnetServerTransport* serverTransport = nullptr;
+    bool started = false;
+    std::vector<std::unique_ptr<TestWorld>> clients;
+};
+
+TEST(NetworkEnet, SpawnStateAndCallsTravelOverUdp) {
+    EnetPair net;
+    ASSERT_TRUE(net.started);
+    ASSERT_NE(net.serverTransport->port(), 0);
+    NetworkClient& owner = net.AddClient();
+    NetworkClient& other = net.AddClient();
+    ASSERT_TRUE(net.StepUntil([&] {
+        return net.serverNet->connections().size() == 2 && owner.isReady() && other.isReady() &&
+               net.serverNet->FindConnection(1) && net.serverNet->FindConnection(1)->isReady() &&
+               net.serverNet->FindConnection(2) && net.serverNet->FindConnection(2)->isReady();
+    }));
+    GameObject* player = net.server->Registry<SpawnableTemplates>().Instantiate(
+        *net.server, "Player", {1, 2, 3}, quat::identity);
+    ASSERT_TRUE(net.serverNet->SpawnPlayer(*player, *net.serverNet->FindConnection(1)));
+    const uint32_t netId = player->GetComponent<NetworkIdentity>()->netId();
+    auto copyOn = [&](NetworkClient& client) -> NetStats* {
+        NetworkIdentity* identity = client.FindSpawned(netId);
+        return identity ? identity->gameObject().GetComponent<NetStats>() : nullptr;
+    };
+    ASSERT_TRUE(net.StepUntil([&] { return copyOn(owner) && copyOn(other); }));
+    EXPECT_TRUE(copyOn(owner)->isLocalPlayer());
+    EXPECT_NEAR(copyOn(other)->transform().position().y, 2, 1e-5);
+
+    player->GetComponent<NetStats>()->health = 55;
+    ASSERT_TRUE(net.StepUntil([&] { return copyOn(other)->health.get() == 55; }));
+
+    copyOn(owner)->CallCommand<&NetStats::CmdHeal>(5);
+    ASSERT_TRUE(net.StepUntil([&] { return copyOn(other)->health.get() == 60; }));
+
+    player->GetComponent<NetStats>()->CallObservers<&NetStats::RpcHit>(
+        2, Vec3(0, 1, 0), std::vector<int32_t>{1}, nullptr);
+    player->GetComponent<NetStats>()->CallOwner<&NetStats::TargetNotice>(std::string("t"), true,
+                                                                         3.0);
+    ASSERT_TRUE(net.StepUntil([&] {
+        return copyOn(owner)->received.size() == 2 && copyOn(other)->received.size() == 1;
+    }));
+    EXPECT_EQ(copyOn(other)->received[0], "RpcHit 2 1.000000 1 none");
+
+    player->GetComponent<NetworkIdentity>()->SetForceHidden(true);
+    net.serverNet->RebuildObservers(*player->GetComponent<NetworkIdentity>());
+    ASSERT_TRUE(net.StepUntil([&] { return !copyOn(other) && !copyOn(owner); }));
+
+    other.Disconnect();
+    ASSERT_TRUE(net.StepUntil([&] { return net.serverNet->connections().size() == 1; }));
+    EXPECT_TRUE(owner.isConnected());
+}
+
+}  // namespace
+}  // namespace survival::test

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <SQLiteCpp/Database.h>
+
+#include "engine/app/version.h"
+#include "game/session/password_hash.h"
+#include "game/survival/combat.h"
+#include "game/survival/energies.h"
+#include "tests/game/session/session_harness.h"
+#include "tests/support/log_capture.h"
+
+namespace survival {
+namespace {
+
+TEST(PasswordHash, MatchesIndependentVectorsAndIsFortyUpperHexDigits) {
+    // Computed with Python's hashlib.pbkdf2_hmac("sha1", text, salt, 10000, 20).
+    const std::tuple<const char*, const char*, const char*> vectors[] = {
+        {"secret", "kq7_mixed_pepperalice", "ECE66909EFCE13A5DD70827213778E6C1304BD35"},
+        {"", "kq7_mixed_pepperbob", "0A28B85F016BF71B1B3421A6F7A731BEC2E0D33A"},
+        {"p\xC3\xA4ssw\xC3\xB6rd", "kq7_mixed_pepper\xC3\x9Cser",
+         "C68D4A6317A2A3C166D4D8EEA1B7BDE22052F361"},
+        {"password", "salt", "A2C2646186828474B754591A547C18F132D88D74"},
+    };
+    for (const auto& [text, salt, expected] : vectors) {
+        const std::string hash = PBKDF2Hash(text, salt);
+        EXPECT_EQ(hash, expected) << text;
+        ASSERT_EQ(hash.size(), 40u);
+        EXPECT_EQ(hash.find_first_not_of("0123456789ABCDEF"), std::string::npos);
+    }
+}
+
+TEST(Session, ASecondLoginMessageOnAnAcceptedConnectionIsRefusedAndDisconnects) {
+    test::SessionHarness h;
+    auto& client = h.Login("alice", "pw");
+    ASSERT_EQ(client.session->state, NetworkState::Lobby);
+    LoginMsg again{"mallory", PBKDF2Hash("x", "kq7_mixed_peppermallory"),
+                   std::string(app::Version())};
+    client.session->client()->Send(again);
+    EXPECT_EQ(h.AwaitError(client), "already logged in");
+    EXPECT_TRUE(h.RunUntil([&] { return client.session->state == NetworkState::Offline; }));
+    EXPECT_TRUE(h.RunUntil([&] { return h.server.session->lobby.empty(); }));
+}
+
+TEST(Session, APlayerWhoJustFoughtStaysForTheRestOfTheDelayThenIsSavedOffline) {
+    test::SessionHarness h;
+    auto& first = h.Login("alice", "pw");
+    first.session->client()->Send(CharacterCreateMsg{"Hero", 1});
+    ASSERT_EQ(h.AwaitList(first), 1u);
+    first.session->client()->Ready();
+    first.session->client()->Send(CharacterSelectMsg{0});
+    ASSERT_TRUE(h.RunUntil([&] { return first.session->state == NetworkState::World; }));
+
+    auto& online = h.server.world->Registry<OnlinePlayers>().players;
+    ASSERT_EQ(online.count("Hero"), 1u);
+    Player* hero = online.at("Hero").Get();
+    hero->transform().SetPosition({10, 2, 30});
+    hero->health()->SetCurrent(55);
+    hero->combat()->lastCombatTime =
+        h.server.session->server()->networkTime() - 2;  // fought 2 s ago
+
+    first.session->StopClient();
+    h.Step(50);  // one second later
+    EXPECT_EQ(online.count("Hero"), 1u) << "still in the world during the logout delay";
+    auto& second = h.Login("alice", "pw");
+    EXPECT_EQ(second.session->popupText.find("already logged in") == std::string::npos, false);
+    EXPECT_EQ(second.session->state, NetworkState::Offline);
+
+    h.Step(110);  // past the 3 s that were left
+    EXPECT_EQ(online.count("Hero"), 0u);
+    SQLite::Database db((h.folder.path() / "Database.sqlite").string());
+    SQLite::Statement row(db, "SELECT online, x, z, health FROM characters WHERE name='Hero'");
+    ASSERT_TRUE(row.executeStep());
+    EXPECT_EQ(row.getColumn(0).getInt(), 0);
+    EXPECT_NEAR(row.getColumn(1).getDouble(), 10, 1e-4);
+    EXPECT_NEAR(row.getColumn(2).getDouble(), 30, 1e-4);
+    EXPECT_EQ(row.getColumn(3).getInt(), 55);
+
+    auto& third = h.Login("alice", "pw");
+    EXPECT_EQ(third.session->state, NetworkState::Lobby) << "the account is free again";
+}
+
+TEST(Session, NewCharactersStartAtAStartPositionFullAndOffline) {
+    test::SessionHarness h;
+    auto& client = h.Login("alice", "pw");
+    client.session->client()->Send(CharacterCreateMsg{"Hero", 0});
+    ASSERT_EQ(h.AwaitList(client), 1u);
+    EXPECT_EQ((*client.session->charactersAvailableMsg.characters)[0].className, "Archer");
+    SQLite::Database db((h.folder.path() / "Database.sqlite").string());
+    SQLite::Statement row(
+        db,
+        "SELECT online, x, y, z, health, endurance, classname FROM characters WHERE name='Hero'");
+    ASSERT_TRUE(row.executeStep());
+    EXPECT_EQ(row.getColumn(0).getInt(), 0);
+    EXPECT_NEAR(row.getColumn(1).getDouble(), 5, 1e-5);
+    EXPECT_NEAR(row.getColumn(3).getDouble(), -2, 1e-5);
+    EXPECT_EQ(row.getColumn(4).getInt(), 100);
+    EXPECT_EQ(row.getColumn(5).getInt(), 10) << "endurance full";
+}
+
+TEST(Session, ACharacterWhoseClassIsGoneKeepsItsPlaceInTheList) {
+    test::SessionHarness h;
+    auto& client = h.Login("alice", "pw");
+    for (const char* name : {"First", "Second", "Third"}) {
+        client.session->client()->Send(CharacterCreateMsg{name, 1});
+        h.AwaitList(client);
+    }
+    ASSERT_EQ(client.session->charactersAvailableMsg.size(), 3u);
+    {
+        SQLite::Database db((h.folder.path() / "Database.sqlite").string(), SQLite::OPEN_READWRITE);
+        db.exec("UPDATE characters SET classname='Druid' WHERE name='Second'");
+    }
+    client.session->client()->Send(CharacterDeleteMsg{2});  // "Third", by the index the list shows
+    ASSERT_EQ(h.AwaitList(client), 2u);
+    const auto& list = *client.session->charactersAvailableMsg.characters;
+    EXPECT_EQ(list[0].name, "First");
+    EXPECT_EQ(list[1].name, "Second");
+    EXPECT_EQ(list[1].className, "Druid");
+    client.session->client()->Ready();
+    client.session->client()->Send(CharacterSelectMsg{1});
+    EXPECT_EQ(h.AwaitError(client), "character class not available");
+    EXPECT_EQ(client.session->state, NetworkState::Lobby);
+}
+
+TEST(Session, PeriodicSaveLogsOnlyWhatItSavedAndAnOrderlyStopSavesPlayersOffline) {
+    test::SessionHarness h;
+    test::LogCapture log;
+    h.Step(static_cast<int>(h.server.session->saveInterval / 0.02f) + 5);
+    EXPECT_FALSE(log.Contains("saved ")) << "nothing online: nothing logged";
+
+    auto& client = h.Login("alice", "pw");
+    client.session->client()->Send(CharacterCreateMsg{"Hero", 1});
+    h.AwaitList(client);
+    client.session->client()->Ready();
+    client.session->client()->Send(CharacterSelectMsg{0});
+    ASSERT_TRUE(h.RunUntil([&] { return client.session->state == NetworkState::World; }));
+    h.Step(static_cast<int>(h.server.session->saveInterval / 0.02f) + 5);
+    EXPECT_EQ(log.Count("saved 1 player(s)"), 1);
+
+    h.server.session->StopServer();
+    SQLite::Database db((h.folder.path() / "Database.sqlite").string());
+    SQLite::Statement row(db, "SELECT online FROM characters WHERE name='Hero'");
+    ASSERT_TRUE(row.executeStep());
+    EXPECT_EQ(row.getColumn(0).getInt(), 0);
+}
+
+}  // namespace
+}  // namespace survival

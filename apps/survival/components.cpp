@@ -8,6 +8,7 @@
 #include "engine/render/register_render_components.h"
 #include "engine/ui/register_ui_components.h"
 #include "game/items/item_definitions.h"
+#include "game/items/register_item_components.h"
 #include "game/persistence/database.h"
 #include "game/player/player.h"
 #include "game/session/login_authenticator.h"
@@ -33,6 +34,7 @@ ComponentRegistry AllComponents() {
     RegisterSurvivalComponents(registry);
     RegisterPlayerComponents(registry);
     RegisterStationComponents(registry);
+    RegisterItemComponents(registry);
     return registry;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "game/survival/combat.h"
+#include "game/survival/drop_random_items_on_death.h"
 #include "game/survival/energies.h"
 #include "game/survival/entity.h"
 
@@ -23,10 +24,9 @@ bool ServerOnly(const NetworkComponent& component, const char* operation) {
 
 void OnDeathDestroy::OnDeath() {
     if (!ServerOnly(*this, "OnDeathDestroy.OnDeath")) return;
-    if (NetworkServer* server = identity()->server())
-        server->Destroy(gameObject());
-    else
-        world().Destroy(gameObject());
+    // Deferred to the end of the frame, where the identity also leaves the network, so that
+    // the other death listeners still run as on the server whatever their order.
+    world().Destroy(gameObject());
 }
 
 void OnDeathRespawn::Awake() {
@@ -130,6 +130,8 @@ void RegisterSurvivalComponents(ComponentRegistry& registry) {
         .Operation<&OnDeathRespawn::OnDeath>("OnDeath")
         .Operation<&OnDeathRespawn::Disappear>("Disappear")
         .Operation<&OnDeathRespawn::Reappear>("Reappear");
+    registry.Register<DropRandomItemsOnDeath>("DropRandomItemsOnDeath")
+        .Operation<&DropRandomItemsOnDeath::OnDeath>("OnDeath");
     registry.Register<UseRigidbodyDuringDeath>("UseRigidbodyDuringDeath")
         .Operation<&UseRigidbodyDuringDeath::OnDeath>("OnDeath")
         .Operation<&UseRigidbodyDuringDeath::OnDeathTimeElapsed>("OnDeathTimeElapsed")

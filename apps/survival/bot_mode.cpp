@@ -48,6 +48,10 @@ int RunBot(const Options& options, const app::QuitFlag& quit) {
         std::cerr << "bad address: " << options.connect << "\n";
         return 2;
     }
+    if (options.count != 1) {
+        std::cerr << "--count: this build runs one bot per process\n";
+        return 2;
+    }
     std::deque<LoginFlow::Step> steps;
     if (options.deleteIndex >= 0)
         steps.push_back({LoginFlow::Step::Delete, options.deleteIndex, {}});

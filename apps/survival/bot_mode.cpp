@@ -1,17 +1,17 @@
 #include "apps/survival/bot_mode.h"
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <iostream>
+#include <map>
 #include <thread>
 
-#include "apps/survival/components.h"
-#include "engine/app/scene_manager.h"
-#include "engine/core/content.h"
+#include "apps/survival/game_world.h"
 #include "engine/core/log.h"
-#include "engine/nav/nav_mesh_builder.h"
 #include "engine/net/enet_transport.h"
-#include "engine/physics/physics_world.h"
+#include "engine/net/network_identity.h"
+#include "game/player/player.h"
 #include "game/session/login_authenticator.h"
 #include "game/session/login_flow.h"
 #include "game/session/session_manager.h"
@@ -40,6 +40,30 @@ void PrintList(const CharactersAvailableMsg& list) {
     std::cout << std::endl;
 }
 
+// Prints each player object of the world once it has a name, and again when it is gone.
+class PlayerWatch {
+  public:
+    void Scan(World& world) {
+        std::map<uint32_t, std::string> present;
+        for (Player* player : world.FindObjectsOfType<Player>()) {
+            const NetworkIdentity* identity = player->identity();
+            const std::string& name = player->gameObject().name();
+            if (!identity || identity->netId() == 0 || !player->isClient() || name.empty())
+                continue;
+            present[identity->netId()] = name;
+            if (!seen_.count(identity->netId()))
+                std::cout << "player spawned: " << name << " (" << player->className << ")"
+                          << std::endl;
+        }
+        for (const auto& [netId, name] : seen_)
+            if (!present.count(netId)) std::cout << "player vanished: " << name << std::endl;
+        seen_ = std::move(present);
+    }
+
+  private:
+    std::map<uint32_t, std::string> seen_;
+};
+
 }  // namespace
 
 int RunBot(const Options& options, const app::QuitFlag& quit) {
@@ -66,20 +90,10 @@ int RunBot(const Options& options, const app::QuitFlag& quit) {
     if (options.selectIndex >= 0)
         steps.push_back({LoginFlow::Step::Select, options.selectIndex, {}});
 
-    std::shared_ptr<const Content> content;
-    try {
-        content = LoadGameContent(options.contentFolder);
-    } catch (const ContentError& e) {
-        log::Error(std::string("content: ") + e.what());
-        return 1;
-    }
+    const auto content = LoadContentOrLog(options);
+    if (!content) return 1;
     World world(content);
-    PhysicsWorld::Of(world);
-    auto& scenes = world.AddSystem<app::SceneManager>(world);
-    scenes.onSceneLoaded.AddListener(
-        [&](const SceneDescription&) { BuildNavMesh(world, NavMeshSettings{}); });
-    if (!scenes.LoadScene(options.scene)) return 1;
-    auto* manager = world.FindObjectOfType<SessionManager>();
+    SessionManager* manager = LoadGameScene(world, options);
     auto* authenticator = world.FindObjectOfType<LoginAuthenticator>();
     if (!manager || !authenticator) {
         log::Error("the scene has no session manager");
@@ -105,14 +119,16 @@ int RunBot(const Options& options, const app::QuitFlag& quit) {
     double last = clock->Now();
     const double deadline = last + options.timeout;
     double stayUntil = -1;
+    PlayerWatch watch;
     while (!quit.requested()) {
         std::this_thread::sleep_for(std::chrono::duration<double>(frame));
         const double now = clock->Now();
         world.Tick(static_cast<float>(now - last));
         last = now;
+        if (options.watch > 0) watch.Scan(world);
         if (flow.outcome() == LoginFlow::Outcome::Failed) break;
         if (flow.outcome() == LoginFlow::Outcome::Completed) {
-            if (stayUntil < 0) stayUntil = now + options.stay;
+            if (stayUntil < 0) stayUntil = now + std::max(options.stay, options.watch);
             if (now >= stayUntil) break;
         } else if (now > deadline) {
             std::cout << "error: timed out" << std::endl;

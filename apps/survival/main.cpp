@@ -72,6 +72,8 @@ int main(int argc, char** argv) {
     bot->add_option("--count", options.count, "bots in this process")->check(CLI::PositiveNumber);
     bot->add_option("--delete", options.deleteIndex, "delete the character at INDEX");
     bot->add_option("--stay", options.stay, "seconds to stay connected after the flow completed");
+    bot->add_option("--watch", options.watch,
+                    "seconds to stay in the world printing the player objects that come and go");
     bot->add_option("--timeout", options.timeout, "seconds the flow may take")
         ->capture_default_str();
     bot->add_option("--client-version", options.clientVersion,

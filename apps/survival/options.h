@@ -24,6 +24,9 @@ struct Options {
     int selectIndex = -1;
     /// bot: seconds to stay connected after the flow completed.
     double stay = 0;
+    /// bot: seconds to stay in the world after the flow completed, printing every player
+    /// object that spawns or vanishes there.
+    double watch = 0;
     /// bot: seconds the whole flow may take before the bot gives up.
     double timeout = 30;
     /// bot: the version to claim at login (tests of version refusal); empty: our own.

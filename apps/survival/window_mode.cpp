@@ -1,7 +1,7 @@
 #include "apps/survival/window_mode.h"
 
 #include "apps/survival/client/client_app.h"
-#include "apps/survival/components.h"
+#include "apps/survival/game_world.h"
 #include "engine/core/content.h"
 #include "engine/core/log.h"
 #include "engine/nav/nav_mesh_builder.h"
@@ -15,12 +15,8 @@ int RunWindow(const Options& options, bool isClient) {
     window.connect = options.connect;
     window.port = static_cast<uint16_t>(options.port);
     window.scene = options.scene;
-    try {
-        window.content = LoadGameContent(options.contentFolder);
-    } catch (const ContentError& e) {
-        log::Error(std::string("content: ") + e.what());
-        return 1;
-    }
+    window.content = LoadContentOrLog(options);
+    if (!window.content) return 1;
     window.dataDir = options.dataFolder;
     window.screenshot = options.screenshot;
     window.frames = options.frames > 0 ? options.frames : 1;

@@ -16,3 +16,21 @@ void NetworkComponentNonAlloc::SetName(std::string value) {
 }
 
 }  // namespace survival
+
+#include "engine/core/log.h"
+
+namespace survival {
+
+bool NetworkComponentNonAlloc::RequireServer(const char* operation) const {
+    if (isServer()) return true;
+    log::Warning(std::string(operation) + " called while no server is active");
+    return false;
+}
+
+bool NetworkComponentNonAlloc::RequireClient(const char* operation) const {
+    if (isClient()) return true;
+    log::Warning(std::string(operation) + " called while no client is active");
+    return false;
+}
+
+}  // namespace survival

@@ -17,6 +17,12 @@ class NetworkComponentNonAlloc : public NetworkComponent {
     /// Renames the object and the cache together.
     void SetName(std::string value);
 
+    /// True where this world's server has the object; otherwise logs that `operation` is
+    /// server-only and returns false (the caller then does nothing).
+    bool RequireServer(const char* operation) const;
+    /// The same for client-only operations.
+    bool RequireClient(const char* operation) const;
+
   private:
     mutable std::string cachedName_;
 };

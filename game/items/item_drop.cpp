@@ -28,10 +28,7 @@ std::string ItemDrop::GetInteractionText() const {
 }
 
 void ItemDrop::Disappear() {
-    if (!isServer()) {
-        log::Warning("ItemDrop.Disappear called while no server is active");
-        return;
-    }
+    if (!RequireServer("ItemDrop.Disappear")) return;
     for (Collider* collider : gameObject().GetComponentsInChildren<Collider>(true))
         collider->SetEnabled(false);
     identity()->SetForceHidden(true);
@@ -40,10 +37,7 @@ void ItemDrop::Disappear() {
 }
 
 void ItemDrop::Reappear() {
-    if (!isServer()) {
-        log::Warning("ItemDrop.Reappear called while no server is active");
-        return;
-    }
+    if (!RequireServer("ItemDrop.Reappear")) return;
     for (Collider* collider : gameObject().GetComponentsInChildren<Collider>(true))
         collider->SetEnabled(true);
     identity()->SetForceHidden(false);

@@ -258,24 +258,32 @@ void SessionManager::OnServerCharacterCreate(NetworkConnection& connection,
     connection.Send(MakeCharactersAvailableMessage(account));
 }
 
-void SessionManager::OnServerCharacterSelect(NetworkConnection& connection,
-                                             const CharacterSelectMsg& message) {
+std::optional<std::pair<std::string, std::string>> SessionManager::LobbyCharacter(
+    NetworkConnection& connection, int32_t index, const std::string& notInLobbyLog,
+    const std::string& notInLobbyError) {
     const std::string* lobbyAccount = LobbyAccount(connection);
     if (!lobbyAccount) {
-        log::Info("AddPlayer: not in lobby" + connection.Describe());
-        ServerSendError(connection, "AddPlayer: not in lobby", true);
-        return;
+        log::Info(notInLobbyLog + connection.Describe());
+        ServerSendError(connection, notInLobbyError, true);
+        return std::nullopt;
     }
     const std::string account = *lobbyAccount;
     Database* db = database();
     const auto names = db ? db->CharactersForAccount(account) : std::vector<std::string>{};
-    if (message.value < 0 || message.value >= static_cast<int>(names.size())) {
-        log::Info("invalid character index: " + account + " " + std::to_string(message.value));
+    if (index < 0 || index >= static_cast<int>(names.size())) {
+        log::Info("invalid character index: " + account + " " + std::to_string(index));
         ServerSendError(connection, "invalid character index", false);
-        return;
+        return std::nullopt;
     }
-    GameObject* player =
-        db->CharacterLoad(names[static_cast<std::size_t>(message.value)], playerClasses, false);
+    return std::make_pair(account, names[static_cast<std::size_t>(index)]);
+}
+
+void SessionManager::OnServerCharacterSelect(NetworkConnection& connection,
+                                             const CharacterSelectMsg& message) {
+    const auto chosen = LobbyCharacter(connection, message.value, "AddPlayer: not in lobby",
+                                       "AddPlayer: not in lobby");
+    if (!chosen) return;
+    GameObject* player = database()->CharacterLoad(chosen->second, playerClasses, false);
     if (!player) {
         ServerSendError(connection, "character class not available", false);
         return;
@@ -293,24 +301,13 @@ void SessionManager::OnServerCharacterSelect(NetworkConnection& connection,
 
 void SessionManager::OnServerCharacterDelete(NetworkConnection& connection,
                                              const CharacterDeleteMsg& message) {
-    const std::string* lobbyAccount = LobbyAccount(connection);
-    if (!lobbyAccount) {
-        log::Info("CharacterDelete: not in lobby: " + connection.Describe());
-        ServerSendError(connection, "CharacterDelete: not in lobby", true);
-        return;
-    }
-    const std::string account = *lobbyAccount;
-    Database* db = database();
-    const auto names = db ? db->CharactersForAccount(account) : std::vector<std::string>{};
-    if (message.value < 0 || message.value >= static_cast<int>(names.size())) {
-        log::Info("invalid character index: " + account + " " + std::to_string(message.value));
-        ServerSendError(connection, "invalid character index", false);
-        return;
-    }
-    const std::string& name = names[static_cast<std::size_t>(message.value)];
-    log::Info("delete character: " + name);
-    db->CharacterDelete(name);
-    connection.Send(MakeCharactersAvailableMessage(account));
+    const auto chosen =
+        LobbyCharacter(connection, message.value,
+                       "CharacterDelete: not in lobby: ", "CharacterDelete: not in lobby");
+    if (!chosen) return;
+    log::Info("delete character: " + chosen->second);
+    database()->CharacterDelete(chosen->second);
+    connection.Send(MakeCharactersAvailableMessage(chosen->first));
 }
 
 std::vector<GameObject*> SessionManager::OnlinePlayerObjects() const {

@@ -6,7 +6,9 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/event.h"
@@ -117,6 +119,10 @@ class SessionManager : public Component {
     void OnClientDisconnect();
     void ShowPopup(const std::string& text);
     const std::string* LobbyAccount(const NetworkConnection& connection) const;
+    /// The (account, character name) a lobby request's index picks; answers the refusals.
+    std::optional<std::pair<std::string, std::string>> LobbyCharacter(
+        NetworkConnection& connection, int32_t index, const std::string& notInLobbyLog,
+        const std::string& notInLobbyError);
 
     bool serverStarted_ = false;
     bool clientStarted_ = false;

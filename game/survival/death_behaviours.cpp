@@ -7,6 +7,7 @@
 #include "engine/net/network_server.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "game/survival/battle_royale_sphere.h"
 #include "game/survival/combat.h"
 #include "game/survival/drop_random_items_on_death.h"
 #include "game/survival/energies.h"
@@ -14,16 +15,8 @@
 
 namespace survival {
 
-namespace {
-bool ServerOnly(const NetworkComponent& component, const char* operation) {
-    if (component.isServer()) return true;
-    log::Warning(std::string(operation) + " called while no server is active");
-    return false;
-}
-}  // namespace
-
 void OnDeathDestroy::OnDeath() {
-    if (!ServerOnly(*this, "OnDeathDestroy.OnDeath")) return;
+    if (!RequireServer("OnDeathDestroy.OnDeath")) return;
     // Deferred to the end of the frame, where the identity also leaves the network, so that
     // the other death listeners still run as on the server whatever their order.
     world().Destroy(gameObject());
@@ -39,12 +32,12 @@ Collider* OnDeathRespawn::collider() const {
 }
 
 void OnDeathRespawn::OnDeath() {
-    if (!ServerOnly(*this, "OnDeathRespawn.OnDeath")) return;
+    if (!RequireServer("OnDeathRespawn.OnDeath")) return;
     Invoke("Disappear", deathTime, [this] { Disappear(); });
 }
 
 void OnDeathRespawn::Disappear() {
-    if (!ServerOnly(*this, "OnDeathRespawn.Disappear")) return;
+    if (!RequireServer("OnDeathRespawn.Disappear")) return;
     identity()->SetForceHidden(true);
     if (NetworkServer* server = identity()->server()) server->RebuildObservers(*identity());
     if (Collider* c = collider()) c->SetEnabled(false);
@@ -53,7 +46,7 @@ void OnDeathRespawn::Disappear() {
 }
 
 void OnDeathRespawn::Reappear() {
-    if (!ServerOnly(*this, "OnDeathRespawn.Reappear")) return;
+    if (!RequireServer("OnDeathRespawn.Reappear")) return;
     identity()->SetForceHidden(false);
     if (NetworkServer* server = identity()->server()) server->RebuildObservers(*identity());
     if (Collider* c = collider()) c->SetEnabled(true);
@@ -88,19 +81,19 @@ void UseRigidbodyDuringDeath::StopFall() {
 }
 
 void UseRigidbodyDuringDeath::OnDeath() {
-    if (!ServerOnly(*this, "UseRigidbodyDuringDeath.OnDeath")) return;
+    if (!RequireServer("UseRigidbodyDuringDeath.OnDeath")) return;
     StartFall();
     CallObservers<&UseRigidbodyDuringDeath::RpcStartFall>();
 }
 
 void UseRigidbodyDuringDeath::OnDeathTimeElapsed() {
-    if (!ServerOnly(*this, "UseRigidbodyDuringDeath.OnDeathTimeElapsed")) return;
+    if (!RequireServer("UseRigidbodyDuringDeath.OnDeathTimeElapsed")) return;
     StopFall();
     CallObservers<&UseRigidbodyDuringDeath::RpcStopFall>();
 }
 
 void UseRigidbodyDuringDeath::OnRespawn() {
-    if (!ServerOnly(*this, "UseRigidbodyDuringDeath.OnRespawn")) return;
+    if (!RequireServer("UseRigidbodyDuringDeath.OnRespawn")) return;
     if (resetPositionWhenRespawning)
         transform().SetPositionAndRotation(startPosition_, startRotation_);
 }
@@ -116,6 +109,7 @@ void UseRigidbodyDuringDeath::RpcStopFall() {
 void RegisterSurvivalComponents(ComponentRegistry& registry) {
     registry.Register<Entity>("Entity");
     registry.Register<Harvestable>("Harvestable");
+    registry.Register<BattleRoyaleSphere>("BattleRoyaleSphere");
     registry.Register<Health>("Health");
     registry.Register<Hydration>("Hydration");
     registry.Register<Nutrition>("Nutrition");

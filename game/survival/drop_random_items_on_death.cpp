@@ -14,21 +14,14 @@ void DropRandomItemsOnDeath::Awake() {
 }
 
 void DropRandomItemsOnDeath::OnDeath() {
-    if (!isServer()) {
-        log::Warning("DropRandomItemsOnDeath.OnDeath called while no server is active");
-        return;
-    }
+    if (!RequireServer("DropRandomItemsOnDeath.OnDeath")) return;
     std::uniform_real_distribution<float> draw(0.0f, 1.0f);
     for (const ItemDropChance& chance : dropChances)
         if (draw(random_) <= chance.probability) DropItemAtRandomPosition(chance.drop);
 }
 
 void DropRandomItemsOnDeath::DropItemAtRandomPosition(const std::string& dropTemplate) {
-    if (!isServer()) {
-        log::Warning(
-            "DropRandomItemsOnDeath.DropItemAtRandomPosition called while no server is active");
-        return;
-    }
+    if (!RequireServer("DropRandomItemsOnDeath.DropItemAtRandomPosition")) return;
     const Vec3 point = Utils::ReachableRandomUnitCircleOnNavMesh(
         world(), transform().position(), radiusMultiplier, dropSolverAttempts, random_);
     GameObject* drop = world().Registry<SpawnableTemplates>().Instantiate(world(), dropTemplate,

@@ -61,10 +61,7 @@ void Energy::OnStartServer() {
 }
 
 void Energy::Recover() {
-    if (!isServer()) {
-        log::Warning("Recover called while no server is active");
-        return;
-    }
+    if (!RequireServer("Recover")) return;
     const Health* h = health();
     if (!enabled() || !h || h->current() <= 0) return;
     const int32_t v = current() + recoveryPerTick();

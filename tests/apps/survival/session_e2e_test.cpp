@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <thread>
+#include <tuple>
 
 #include "tests/support/process.h"
 #include "tests/support/test_world.h"
@@ -130,6 +131,57 @@ TEST_F(SessionE2E, SelectEntersTheWorldAndTheAccountIsInUseUntilTheLogoutIsSaved
     }
     EXPECT_TRUE(saved) << "after the disconnect the character is stored offline with its stats";
     EXPECT_TRUE(server_->WaitForLine("saved:Walker", 5s));
+}
+
+}  // namespace
+}  // namespace survival
+
+namespace survival {
+namespace {
+
+using Rows = std::vector<std::tuple<std::string, int, std::string, int, int, int>>;
+
+Rows ContainerRows(const std::filesystem::path& file, const std::string& character) {
+    Rows rows;
+    SQLite::Database db(file.string());
+    for (const char* table : {"character_inventory", "character_equipment", "character_hotbar"}) {
+        SQLite::Statement query(
+            db, std::string("SELECT slot, name, amount, ammo, durability FROM ") + table +
+                    " WHERE character=? ORDER BY slot");
+        query.bind(1, character);
+        while (query.executeStep())
+            rows.emplace_back(table, query.getColumn(0).getInt(), query.getColumn(1).getString(),
+                              query.getColumn(2).getInt(), query.getColumn(3).getInt(),
+                              query.getColumn(4).getInt());
+    }
+    return rows;
+}
+
+TEST_F(SessionE2E, ACreatedCharacterGetsItsClassContainersAndKeepsThemOverALogin) {
+    ASSERT_EQ(Bot({"--account", "packer", "--password", "pw", "--create", "0:Packer"}).code, 0);
+    const Rows created = ContainerRows(DatabaseFile(), "Packer");
+    // The Archer's defaults: a bag of arrows, potions, water and food; cap, jacket and boots; a
+    // bow, a pickaxe and water on the hotbar.
+    auto has = [&](const char* table, int slot, const char* item, int amount) {
+        for (const auto& row : created)
+            if (std::get<0>(row) == table && std::get<1>(row) == slot && std::get<2>(row) == item &&
+                std::get<3>(row) == amount)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(has("character_inventory", 0, "Arrow", 30));
+    EXPECT_TRUE(has("character_inventory", 1, "HealthPotion", 2));
+    EXPECT_TRUE(has("character_equipment", 0, "LeatherCap", 1));
+    EXPECT_TRUE(has("character_equipment", 3, "LeatherBoots", 1));
+    EXPECT_TRUE(has("character_hotbar", 0, "Bow", 1));
+    EXPECT_EQ(created.size(), 4u + 3u + 3u) << "empty slots write no rows";
+
+    const auto played =
+        Bot({"--account", "packer", "--password", "pw", "--select", "0", "--stay", "1"});
+    ASSERT_EQ(played.code, 0) << played.output;
+    ASSERT_TRUE(server_->WaitForLine("saved:Packer", 10s));
+    EXPECT_EQ(ContainerRows(DatabaseFile(), "Packer"), created)
+        << "unchanged over a login and a logout";
 }
 
 }  // namespace

@@ -20,6 +20,8 @@ struct FieldFixture : UiFixture {
         field->onEndEdit.AddListener([this](const std::string& text) { ended.push_back(text); });
         Element("Elsewhere", {0, 100}, {200, 30});
     }
+    // The world goes after this fixture's members, and its teardown still ends the edit.
+    ~FieldFixture() { field->onEndEdit.RemoveAllListeners(); }
     InputField* field;
     std::vector<std::string> ended;
 };

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 
+#include "engine/anim/register_anim_components.h"
+#include "engine/audio/register_audio_components.h"
 #include "engine/net/network_identity.h"
 #include "engine/net/spawnable_templates.h"
 #include "engine/physics/physics_components.h"
+#include "engine/render/register_render_components.h"
 #include "game/items/item_definitions.h"
 #include "game/items/potion_item.h"
 #include "game/persistence/character_persistence.h"
@@ -31,6 +34,10 @@ ComponentRegistry Components() {
     RegisterStationComponents(registry);
     RegisterSurvivalComponents(registry);
     RegisterPhysicsComponents(registry);
+    // The real class templates carry their presentation too.
+    RegisterAnimComponents(registry);
+    RegisterAudioComponents(registry);
+    RegisterRenderComponents(registry);
     return registry;
 }
 

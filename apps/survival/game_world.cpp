@@ -1,0 +1,33 @@
+#include "apps/survival/game_world.h"
+
+#include "apps/survival/components.h"
+#include "engine/app/scene_manager.h"
+#include "engine/core/content.h"
+#include "engine/core/log.h"
+#include "engine/nav/nav_mesh_builder.h"
+#include "engine/physics/physics_world.h"
+#include "game/session/session_manager.h"
+
+namespace survival {
+
+std::shared_ptr<const Content> LoadContentOrLog(const Options& options) {
+    try {
+        return LoadGameContent(options.contentFolder);
+    } catch (const ContentError& e) {
+        log::Error(std::string("content: ") + e.what());
+        return nullptr;
+    }
+}
+
+SessionManager* LoadGameScene(World& world, const Options& options) {
+    PhysicsWorld::Of(world);
+    auto& scenes = world.AddSystem<app::SceneManager>(world);
+    scenes.onSceneLoaded.AddListener(
+        [&world](const SceneDescription&) { BuildNavMesh(world, NavMeshSettings{}); });
+    if (!scenes.LoadScene(options.scene)) return nullptr;
+    auto* manager = world.FindObjectOfType<SessionManager>();
+    if (!manager) log::Error("scene " + options.scene + " has no session manager");
+    return manager;
+}
+
+}  // namespace survival

@@ -1,0 +1,21 @@
+#pragma once
+// The world every mode of the program plays in: the game's content, physics, the scene and its
+// navigation mesh, and the scene's session manager.
+
+#include <memory>
+
+#include "apps/survival/options.h"
+#include "engine/core/world.h"
+
+namespace survival {
+
+class SessionManager;
+
+/// The game's content from the options' folder; nullptr (logged) when a file is bad.
+std::shared_ptr<const Content> LoadContentOrLog(const Options& options);
+
+/// Adds physics and the scene manager, loads the options' scene and builds its navigation mesh.
+/// Returns the scene's session manager; nullptr (logged) when the scene or the manager is missing.
+SessionManager* LoadGameScene(World& world, const Options& options);
+
+}  // namespace survival

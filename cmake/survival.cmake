@@ -7,7 +7,12 @@ function(survival_test name label)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
+  set(_environment "")
+  if(SURVIVAL_SANITIZE AND label STREQUAL "ui")
+    # The system's GL drivers keep allocations for the life of the process.
+    set(_environment ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  endif()
   gtest_discover_tests(${name}
-    PROPERTIES LABELS ${label} TIMEOUT ${ARG_TIMEOUT}
+    PROPERTIES LABELS ${label} TIMEOUT ${ARG_TIMEOUT} ${_environment}
     DISCOVERY_TIMEOUT 60)
 endfunction()

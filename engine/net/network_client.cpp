@@ -256,6 +256,7 @@ void NetworkClient::OnSpawn(NetworkReader& reader) {
     const uint32_t netId = reader.ReadUInt32();
     const uint32_t templateId = reader.ReadUInt32();
     const uint8_t flags = reader.ReadByte();
+    const std::string name = reader.ReadString();
     const Vec3 position = reader.ReadVec3();
     const Quat rotation = reader.ReadQuat();
     const Vec3 scale = reader.ReadVec3();
@@ -268,6 +269,7 @@ void NetworkClient::OnSpawn(NetworkReader& reader) {
             throw InvalidMessage("spawn of " + existing->gameObject().name() +
                                  " with a different component count");
         existing->transform().SetPositionAndRotation(position, rotation);
+        if (!name.empty()) existing->gameObject().SetName(name);
         for (NetworkComponent* component : existing->components_)
             component->OnDeserialize(reader, true);
         return;
@@ -276,6 +278,8 @@ void NetworkClient::OnSpawn(NetworkReader& reader) {
     GameObject* object =
         world_.Registry<SpawnableTemplates>().Instantiate(world_, templateId, position, rotation);
     if (!object) return;  // logged; nothing of it can be shown
+    // Before any component wakes on the network: names are registry keys (players by name).
+    if (!name.empty()) object->SetName(name);
     object->transform().SetLocalScale(scale);
     auto* identity = object->GetComponent<NetworkIdentity>();
     if (!identity) {

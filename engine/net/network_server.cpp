@@ -463,6 +463,7 @@ void NetworkServer::SendSpawn(NetworkIdentity& identity, NetworkConnection& conn
     if (identity.owner_ == &connection) flags |= detail::kSpawnOwned;
     if (connection.player_ == &identity) flags |= detail::kSpawnLocalPlayer;
     w.WriteByte(flags);
+    w.WriteString(identity.gameObject().name());
     const Transform& transform = identity.transform();
     w.WriteVec3(transform.position());
     w.WriteQuat(transform.rotation());

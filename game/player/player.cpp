@@ -12,6 +12,7 @@
 #include "engine/net/network_client.h"
 #include "engine/net/network_identity.h"
 #include "engine/net/network_server.h"
+#include "engine/net/spawnable_templates.h"
 #include "engine/net/stable_hash.h"
 #include "game/controller/character_controller_velt.h"
 #include "game/items/item_definitions.h"
@@ -46,15 +47,6 @@ bool IsBlank(const std::string& text) {
 }
 
 }  // namespace
-
-Player::Player() {
-    // Clients learn the character's name and class from these; the object's name is the
-    // key every registry, log line and window uses.
-    syncedName_.onChanged.AddListener(
-        [this](const std::string&, const std::string&) { ApplyReplicatedIdentity(); });
-    syncedClassName_.onChanged.AddListener(
-        [this](const std::string&, const std::string&) { ApplyReplicatedIdentity(); });
-}
 
 Animator* Player::animator() const {
     return GetComponentInChildren<Animator>(true);
@@ -243,8 +235,6 @@ void Player::LateUpdate() {
 }
 
 void Player::OnStartServer() {
-    syncedName_ = gameObject().name();
-    syncedClassName_ = className;
     world().Registry<OnlinePlayers>().players[gameObject().name()] = this;
 }
 
@@ -258,9 +248,10 @@ void Player::OnStartLocalPlayer() {
 
 void Player::ApplyReplicatedIdentity() {
     if (isServer()) return;  // the server's own values are the source
-    if (!syncedName_.get().empty() && syncedName_.get() != gameObject().name())
-        SetName(syncedName_.get());
-    if (!syncedClassName_.get().empty()) className = syncedClassName_.get();
+    // The object's name arrives with its spawn; the class is the template it was made from.
+    if (const NetworkIdentity* id = identity())
+        if (const ObjectTemplate* t = world().Registry<SpawnableTemplates>().Find(id->templateId()))
+            className = t->name();
 }
 
 void Player::OnDestroy() {

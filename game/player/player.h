@@ -3,8 +3,8 @@
 // components through it; it also keeps the per-category item cooldowns (with the owning
 // client's prediction) and writes the animation parameters of every player each frame.
 //
-// Wire layout: dirty bit 0 the character name, bit 1 the class name (both strings, so that
-// clients can show who a player object is); collection 0 `itemCooldowns`.
+// Wire layout: no replicated fields; collection 0 `itemCooldowns`. Clients take the
+// character's name from the object's spawn and its class from the template.
 
 #include <cstdint>
 #include <map>
@@ -51,8 +51,6 @@ struct LocalPlayer {
 
 class Player : public Entity, public ICharacterPersistence {
   public:
-    Player();
-
     /// Owning account name.
     std::string account;
     /// Object name of the class template the character was made from.
@@ -141,8 +139,6 @@ class Player : public Entity, public ICharacterPersistence {
     void ApplyReplicatedIdentity();
 
     // Replicated so clients can tell who a player object is.
-    SyncVar<std::string> syncedName_{*this};
-    SyncVar<std::string> syncedClassName_{*this};
 };
 
 void RegisterPlayerComponents(ComponentRegistry& registry);

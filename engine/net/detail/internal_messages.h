@@ -1,7 +1,8 @@
 #pragma once
 // The messages the network layer itself sends. Their payloads are written by hand:
 //   SpawnMsg        uint32 netId, uint32 templateId, byte flags (1 owned, 2 local player),
-//                   Vec3 position, quaternion rotation, Vec3 scale, byte component count,
+//                   string object name, Vec3 position, quaternion rotation, Vec3 scale,
+//                   byte component count,
 //                   then every component's full state in order
 //   DestroyMsg      uint32 netId (the object is gone)
 //   HideMsg         uint32 netId (the object is no longer observed)

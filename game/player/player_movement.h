@@ -1,0 +1,224 @@
+#pragma once
+// The local player's movement: a state machine with one state per way of moving, run once
+// per physics step, that turns input into the wanted velocity and carries the capsule by it.
+// Postures resize the capsule only where the new one fits. The networked half (sending moves,
+// replaying them for other players, server checks) shares these fields.
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/core/layers.h"
+#include "engine/core/ref.h"
+#include "engine/input/key_code.h"
+#include "engine/math/vector.h"
+#include "game/common/network_component_non_alloc.h"
+#include "game/player/move_state.h"
+
+namespace survival {
+
+class Animator;
+class AudioSource;
+class CapsuleCollider;
+class CharacterControllerVelt;
+class Collider;
+class Combat;
+class Endurance;
+class Health;
+class Input;
+class PlayerLook;
+
+/// Name of a movement state ("IDLE"), or "" for a value outside the enumeration.
+const char* MoveStateName(MoveState state);
+
+class PlayerMovement : public NetworkComponentNonAlloc, public IMoveStateSource, public IPlayerMotion {
+  public:
+    /// One step as the owning client reports it; also the wire layout, in this order (18 bytes).
+    struct Move {
+        uint8_t route = 0;
+        MoveState state = MoveState::IDLE;
+        Vec3 position{0, 0, 0};
+        /// Degrees about the vertical axis, 0 to 360.
+        float yRotation = 0;
+    };
+
+    // --- settings ---
+    float rotationSpeed = 150;
+    float walkSpeed = 5;
+    float runSpeed = 8;
+    float runStepLength = 0.7f;
+    float runStepInterval = 3;
+    float runCycleLegOffset = 0.2f;
+    KeyCode runKey = KeyCode::LeftShift;
+    float crouchSpeed = 1.5f;
+    KeyCode crouchKey = KeyCode::C;
+    float crawlSpeed = 1;
+    KeyCode crawlKey = KeyCode::V;
+    /// Also the gain of the float-to-surface motion.
+    float swimSpeed = 4;
+    /// How far below the water surface the capsule's bottom floats.
+    float swimSurfaceOffset = 0.25f;
+    /// Share of the capsule height the water must exceed to swim.
+    float underwaterThreshold = 0.9f;
+    /// What counts as ground one can stand on in water.
+    LayerMask canStandInWaterCheckLayers = ~LayerMask::Of(2);
+    float jumpSpeed = 7;
+    /// Falling slower than this (m/s) still counts as on the ground.
+    float fallMinimumMagnitude = 6;
+    float fallDamageMinimumMagnitude = 13;
+    float fallDamageMultiplier = 2;
+    float climbSpeed = 3;
+    /// Factor on the world's gravity.
+    float gravityMultiplier = 2;
+    /// Footstep clip names; two or more keep the same clip from playing twice in a row.
+    std::vector<std::string> footstepSounds;
+    std::string jumpSound;
+    std::string landSound;
+    /// Child path of the audio source for feet sounds; empty: the object's own.
+    std::string feetAudioPath;
+
+    template <class V>
+    void Fields(V& v) {
+        v("rotationSpeed", rotationSpeed);
+        v("walkSpeed", walkSpeed);
+        v("runSpeed", runSpeed);
+        v("runStepLength", runStepLength);
+        v("runStepInterval", runStepInterval);
+        v("runCycleLegOffset", runCycleLegOffset);
+        v("runKey", runKey);
+        v("crouchSpeed", crouchSpeed);
+        v("crouchKey", crouchKey);
+        v("crawlSpeed", crawlSpeed);
+        v("crawlKey", crawlKey);
+        v("swimSpeed", swimSpeed);
+        v("swimSurfaceOffset", swimSurfaceOffset);
+        v("underwaterThreshold", underwaterThreshold);
+        v("canStandInWaterCheckLayers", canStandInWaterCheckLayers);
+        v("jumpSpeed", jumpSpeed);
+        v("fallMinimumMagnitude", fallMinimumMagnitude);
+        v("fallDamageMinimumMagnitude", fallDamageMinimumMagnitude);
+        v("fallDamageMultiplier", fallDamageMultiplier);
+        v("climbSpeed", climbSpeed);
+        v("gravityMultiplier", gravityMultiplier);
+        v("footstepSounds", footstepSounds);
+        v("jumpSound", jumpSound);
+        v("landSound", landSound);
+        v("feetAudioPath", feetAudioPath);
+    }
+
+    // --- state other parts read ---
+    MoveState state = MoveState::IDLE;
+    /// State at the end of the previous physics step.
+    MoveState lastState = MoveState::IDLE;
+    /// Wanted velocity of this step, m/s.
+    Vec3 moveDir{0, 0, 0};
+    float stepCycle = 0;
+    float nextStep = 0;
+    bool crouchKeyPressed = false;
+    bool crawlKeyPressed = false;
+    bool jumpKeyPressed = false;
+    bool sprintingBeforeAirborne = false;
+    /// The controller's velocity during the last step spent off the ground.
+    Vec3 lastFallVelocity{0, 0, 0};
+    float jumpLegValue = 0;
+    /// The body's velocity of the last step.
+    Vec3 bodyVelocity{0, 0, 0};
+
+    MoveState moveState() const override { return state; }
+    Vec3 velocity() const override { return bodyVelocity; }
+    float jumpLeg() const override { return jumpLegValue; }
+    Vec3 lastFall() const override { return lastFallVelocity; }
+    void Warp(const Vec3& position, const Quat& rotation) override;
+
+    // --- references, found on the object when it wakes ---
+    CharacterControllerVelt* controller() const { return controller_.Get(); }
+    Collider* ladderCollider() const { return ladder_.Get(); }
+    Collider* waterCollider() const { return water_.Get(); }
+    void SetLadderCollider(Collider* ladder) { ladder_ = ladder; }
+    void SetWaterCollider(Collider* water) { water_ = water; }
+
+    // --- queries ---
+    /// Grounded, or falling slower than fallMinimumMagnitude.
+    bool isGroundedWithinTolerance() const;
+    bool inWater() const { return waterCollider() != nullptr; }
+    /// Whether this copy runs the state machine: the local player, or an object that is not
+    /// on any network (offline worlds and tests).
+    bool isLocal() const;
+    /// (Horizontal, Vertical), normalised when longer than 1; zero while a text field has focus.
+    Vec2 GetInputDirection() const;
+    /// The player's forward x inputDir.y + right x inputDir.x.
+    Vec3 GetDesiredDirection(Vec2 inputDir) const;
+    float GetWalkOrRunSpeed() const;
+    float ApplyGravity(float moveDirY) const;
+
+    // --- one physics step, in order (the seams the networked half joins) ---
+    /// Runs the state function of `state` and stores the next state.
+    void UpdateState(Vec2 inputDir, const Vec3& desiredDir);
+    /// Moves the capsule by moveDir for one step and records the resulting velocity.
+    void MoveController(float dt);
+    /// The move that this step produced, as the owning client would send it.
+    Move CurrentMove() const;
+    /// Called with every move the local player produces (the networked half sends it).
+    std::function<void(const Move&)> onLocalMove;
+
+    // --- the state functions ---
+    MoveState UpdateIDLE(Vec2 inputDir, const Vec3& desiredDir);
+    MoveState UpdateWALKINGandRUNNING(Vec2 inputDir, const Vec3& desiredDir);
+    MoveState UpdateCROUCHING(Vec2 inputDir, const Vec3& desiredDir);
+    MoveState UpdateCRAWLING(Vec2 inputDir, const Vec3& desiredDir);
+    MoveState UpdateAIRBORNE(Vec2 inputDir, const Vec3& desiredDir);
+    MoveState UpdateCLIMBING(Vec2 inputDir, const Vec3& desiredDir);
+    MoveState UpdateSWIMMING(Vec2 inputDir, const Vec3& desiredDir);
+    MoveState UpdateDEAD(Vec2 inputDir, const Vec3& desiredDir);
+
+    // --- events the state functions test ---
+    bool EventDied() const;
+    bool EventJumpRequested() const;
+    bool EventCrouchToggle() const { return crouchKeyPressed; }
+    bool EventCrawlToggle() const { return crawlKeyPressed; }
+    bool EventFalling() const { return !isGroundedWithinTolerance(); }
+    bool EventLanded() const;
+    bool EventUnderWater() const;
+    bool EventLadderEnter() const { return ladderCollider() != nullptr; }
+    bool EventLadderExit() const;
+
+    /// Plays one footstep, never the same clip twice in a row when there are two or more.
+    void PlayFootStepAudio();
+    /// Footstep clips in their current order (the last heard is first).
+    const std::vector<std::string>& footstepOrder() const { return footstepSounds; }
+
+    void OnTriggerEnter(Collider& other) override;
+    void OnTriggerExit(Collider& other) override;
+
+  protected:
+    void Awake() override;
+    void Update() override;
+    void FixedUpdate() override;
+
+  private:
+    bool AnyInputActive() const;
+    Input& input() const;
+    bool Resize(float factor);
+    void RotateWithKeys();
+    void SetUprightMotion(float speed, const Vec3& desiredDir);
+    void ProgressStepCycle(Vec2 inputDir, float speed);
+    void EnterLadder();
+    void Straighten();
+    void PlayClip(const std::string& clip);
+    void UpdateJumpLeg();
+    float StepLength() const;
+
+    Ref<CharacterControllerVelt> controller_;
+    Ref<CapsuleCollider> controllerCollider_;
+    Ref<Health> health_;
+    Ref<Endurance> endurance_;
+    Ref<PlayerLook> look_;
+    Ref<Animator> animator_;
+    Ref<AudioSource> feetAudio_;
+    Ref<Collider> ladder_;
+    Ref<Collider> water_;
+    std::mt19937 random_{0x5eed};
+};
+
+}  // namespace survival

@@ -1,4 +1,5 @@
 #include "engine/physics/capsule_penetration.h"
+#include "engine/physics/detail/deepest_contact.h"
 
 #include <cmath>
 
@@ -10,27 +11,7 @@ namespace survival {
 
 using namespace physics_detail;
 
-namespace {
-
-/// The deepest contact between two objects, its normal turned to push the first one out.
-struct DeepestContact : btCollisionWorld::ContactResultCallback {
-    const btCollisionObject* first = nullptr;
-    float deepest = 0;
-    btVector3 normal{0, 0, 0};
-    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
-                             const btCollisionObjectWrapper*, int, int) override {
-        const float depth = -point.getDistance();
-        if (depth > deepest) {
-            deepest = depth;
-            // Bullet's normal points from the second object towards the first.
-            normal =
-                a->getCollisionObject() == first ? point.m_normalWorldOnB : -point.m_normalWorldOnB;
-        }
-        return 0;
-    }
-};
-
-}  // namespace
+namespace {}  // namespace
 
 // A private, empty collision world: only its dispatcher is used, so the test never touches
 // the physics world's broadphase and costs no allocation once its pools are warm.
@@ -73,7 +54,7 @@ std::optional<Penetration> CapsulePenetration::Compute(const Vec3& point1, const
     Vec3 moved{0, 0, 0};
     for (int i = 0; i < kIterations; ++i) {
         m.capsuleObject.setWorldTransform(ToBt(centre + moved, rotation));
-        DeepestContact contact;
+        detail::DeepestContact contact;
         contact.first = &m.capsuleObject;
         m.collisions.contactPairTest(&m.capsuleObject, &m.otherObject, contact);
         if (contact.deepest <= kSlop || contact.normal.length2() == 0) break;

@@ -1,4 +1,5 @@
 #include "engine/physics/physics_world.h"
+#include "engine/physics/detail/deepest_contact.h"
 
 #include <algorithm>
 #include <cmath>
@@ -296,24 +297,6 @@ struct Overlaps : btCollisionWorld::ContactResultCallback {
             if (results[static_cast<std::size_t>(i)] == collider) return 0;
         if (count < static_cast<int>(results.size()))
             results[static_cast<std::size_t>(count++)] = collider;
-        return 0;
-    }
-};
-
-/// Contacts between two given objects, normals turned to push the first one out.
-struct PairContacts : btCollisionWorld::ContactResultCallback {
-    const btCollisionObject* first;
-    float deepest = 0;
-    btVector3 normal{0, 0, 0};
-    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
-                             const btCollisionObjectWrapper*, int, int) override {
-        const float depth = -point.getDistance();
-        if (depth > deepest) {
-            deepest = depth;
-            // The normal points from the second object to the first.
-            normal =
-                a->getCollisionObject() == first ? point.m_normalWorldOnB : -point.m_normalWorldOnB;
-        }
         return 0;
     }
 };
@@ -877,7 +860,7 @@ std::optional<Penetration> PhysicsWorld::ComputePenetration(
     Vec3 moved{0, 0, 0};
     for (int i = 0; i < iterations; ++i) {
         objectA.setWorldTransform(ToBt(originA + moved, rotA));
-        PairContacts contacts;
+        detail::DeepestContact contacts;
         contacts.first = &objectA;
         impl_->bullet.contactPairTest(&objectA, &objectB, contacts);
         if (contacts.deepest <= kSlop || contacts.normal.length2() == 0) break;

@@ -7,10 +7,12 @@
 #include "engine/physics/physics_components.h"
 #include "engine/render/register_render_components.h"
 #include "engine/ui/register_ui_components.h"
+#include "game/controller/character_controller_velt.h"
 #include "game/items/item_definitions.h"
 #include "game/items/register_item_components.h"
 #include "game/persistence/database.h"
 #include "game/player/player.h"
+#include "game/player/register_movement_components.h"
 #include "game/session/login_authenticator.h"
 #include "game/session/session_manager.h"
 #include "game/stations/register_station_components.h"
@@ -33,6 +35,8 @@ ComponentRegistry AllComponents() {
     registry.Register<LoginAuthenticator>("LoginAuthenticator");
     RegisterSurvivalComponents(registry);
     RegisterPlayerComponents(registry);
+    RegisterControllerComponents(registry);
+    RegisterMovementComponents(registry);
     RegisterStationComponents(registry);
     RegisterItemComponents(registry);
     return registry;

@@ -58,6 +58,8 @@ int main(int argc, char** argv) {
         windowed->add_option("--screenshot", options.screenshot,
                              "write a PNG after --frames frames and exit");
         windowed->add_option("--frames", options.frames, "frames to render before the screenshot");
+        windowed->add_option("--walk", options.walk,
+                             "walk the local player forward for SECONDS (scripted input)");
     }
     for (auto* connecting : {client, bot}) {
         connecting->add_option("--connect", options.connect, "server address HOST:PORT")

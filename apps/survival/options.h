@@ -16,6 +16,8 @@ struct Options {
     std::string connect = "127.0.0.1:7777";
     std::string screenshot;
     int frames = 0;
+    /// Seconds of walking forward once the local player is in the world (scripted input).
+    float walk = 0;
     int count = 1;
     std::string account;
     std::string password;

@@ -4,10 +4,56 @@
 #include "apps/survival/game_world.h"
 #include "engine/core/content.h"
 #include "engine/core/log.h"
+#include "engine/input/input.h"
 #include "engine/nav/nav_mesh_builder.h"
 #include "engine/physics/physics_world.h"
+#include "engine/render/camera.h"
+#include "game/player/player_movement.h"
 
 namespace survival {
+
+namespace {
+
+PlayerMovement* LocalPlayer(World& world) {
+    for (PlayerMovement* movement : world.FindObjectsOfType<PlayerMovement>())
+        if (movement->isLocalPlayer()) return movement;
+    return nullptr;
+}
+
+std::string Describe(const Vec3& v) {
+    return std::to_string(v.x) + " " + std::to_string(v.y) + " " + std::to_string(v.z);
+}
+
+/// Walks the local player forward for `seconds` of game time once it is in the world, and
+/// reports where it and the camera ended (for tests and demos).
+void ScriptWalk(ClientOptions& window, float seconds) {
+    auto walked = std::make_shared<double>(-1);
+    window.onFrame = [walked, seconds](World& world) {
+        PlayerMovement* player = LocalPlayer(world);
+        if (!player) return;
+        Input& input = Input::Of(world);
+        if (*walked < 0) {
+            *walked = 0;
+            log::Info("walk: local player starts at " + Describe(player->transform().position()));
+            input.Apply(InputEvent::OfText(InputEvent::Type::AxisOverride, "Vertical", 1));
+        }
+        *walked += world.time().deltaTime();
+        if (*walked >= seconds)
+            input.Apply(InputEvent::OfText(InputEvent::Type::AxisClear, "Vertical"));
+    };
+    window.onExit = [](World& world) {
+        PlayerMovement* player = LocalPlayer(world);
+        const Camera* camera = Camera::Main(world);
+        if (!player || !camera) {
+            log::Warning("walk: no local player in the world");
+            return;
+        }
+        log::Info("walk: local player ends at " + Describe(player->transform().position()) +
+                  "; camera at " + Describe(camera->transform().position()));
+    };
+}
+
+}  // namespace
 
 int RunWindow(const Options& options, bool isClient) {
     ClientOptions window;
@@ -28,6 +74,7 @@ int RunWindow(const Options& options, bool isClient) {
         PhysicsWorld::Of(world);
         BuildNavMesh(world, NavMeshSettings{});
     };
+    if (options.walk > 0) ScriptWalk(window, options.walk);
     return RunClient(window);
 }
 

@@ -5,6 +5,7 @@
 // replaying them for other players, server checks) shares these fields.
 
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -32,7 +33,9 @@ class PlayerLook;
 /// Name of a movement state ("IDLE"), or "" for a value outside the enumeration.
 const char* MoveStateName(MoveState state);
 
-class PlayerMovement : public NetworkComponentNonAlloc, public IMoveStateSource, public IPlayerMotion {
+class PlayerMovement : public NetworkComponentNonAlloc,
+                       public IMoveStateSource,
+                       public IPlayerMotion {
   public:
     /// One step as the owning client reports it; also the wire layout, in this order (18 bytes).
     struct Move {
@@ -132,16 +135,16 @@ class PlayerMovement : public NetworkComponentNonAlloc, public IMoveStateSource,
     void Warp(const Vec3& position, const Quat& rotation) override;
 
     // --- references, found on the object when it wakes ---
-    CharacterControllerVelt* controller() const { return controller_.Get(); }
-    Collider* ladderCollider() const { return ladder_.Get(); }
-    Collider* waterCollider() const { return water_.Get(); }
-    void SetLadderCollider(Collider* ladder) { ladder_ = ladder; }
-    void SetWaterCollider(Collider* water) { water_ = water; }
+    CharacterControllerVelt* controller() const;
+    /// The ladder the player touches or climbs, or nullptr.
+    Collider* ladderCollider() const;
+    /// The water volume the player is in, or nullptr.
+    Collider* waterCollider() const;
 
     // --- queries ---
     /// Grounded, or falling slower than fallMinimumMagnitude.
     bool isGroundedWithinTolerance() const;
-    bool inWater() const { return waterCollider() != nullptr; }
+    bool inWater() const;
     /// Whether this copy runs the state machine: the local player, or an object that is not
     /// on any network (offline worlds and tests).
     bool isLocal() const;
@@ -180,7 +183,7 @@ class PlayerMovement : public NetworkComponentNonAlloc, public IMoveStateSource,
     bool EventFalling() const { return !isGroundedWithinTolerance(); }
     bool EventLanded() const;
     bool EventUnderWater() const;
-    bool EventLadderEnter() const { return ladderCollider() != nullptr; }
+    bool EventLadderEnter() const;
     bool EventLadderExit() const;
 
     /// Plays one footstep, never the same clip twice in a row when there are two or more.

@@ -119,6 +119,7 @@ int RunClient(const ClientOptions& options) {
         last = now;
 
         Input::Of(world).BeginFrame(dt);
+        if (options.onFrame) options.onFrame(world);
         ui.SetScreenSize(window->size());
         world.Tick(dt);
 
@@ -144,6 +145,7 @@ int RunClient(const ClientOptions& options) {
         }
         window->Present();
     }
+    if (options.onExit) options.onExit(world);
     DetachNetwork(world);
     return code;
 }

@@ -54,6 +54,10 @@ struct ClientOptions {
     /// Called once the world holds the scene, before the network starts and before the first
     /// frame (main may add systems or objects here).
     std::function<void(World&)> onWorldReady;
+    /// Called each frame after the input is read and before the world ticks (scripted input).
+    std::function<void(World&)> onFrame;
+    /// Called once when the window closes, before the network stops.
+    std::function<void(World&)> onExit;
 };
 
 }  // namespace survival

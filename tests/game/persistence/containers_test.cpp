@@ -10,6 +10,7 @@
 #include "engine/net/spawnable_templates.h"
 #include "engine/physics/physics_components.h"
 #include "engine/render/register_render_components.h"
+#include "game/controller/character_controller_velt.h"
 #include "game/items/item_definitions.h"
 #include "game/items/potion_item.h"
 #include "game/persistence/character_persistence.h"
@@ -17,6 +18,7 @@
 #include "game/player/player_equipment.h"
 #include "game/player/player_hotbar.h"
 #include "game/player/player_inventory.h"
+#include "game/player/register_movement_components.h"
 #include "game/stations/register_station_components.h"
 #include "game/stations/station_persistence.h"
 #include "game/survival/death_behaviours.h"
@@ -34,6 +36,8 @@ ComponentRegistry Components() {
     RegisterStationComponents(registry);
     RegisterSurvivalComponents(registry);
     RegisterPhysicsComponents(registry);
+    RegisterControllerComponents(registry);
+    RegisterMovementComponents(registry);
     // The real class templates carry their presentation too.
     RegisterAnimComponents(registry);
     RegisterAudioComponents(registry);

@@ -1,0 +1,29 @@
+#pragma once
+// Locks and hides the cursor for the game view unless one of the listed interface windows is
+// open; mouse look and item use work only while it is locked.
+
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+
+namespace survival {
+
+class CursorLocking : public Component {
+  public:
+    /// Names of the interface windows (objects) that free the cursor while they are active.
+    std::vector<std::string> windowsThatUnlockCursor;
+
+    template <class V>
+    void Fields(V& v) {
+        v("windowsThatUnlockCursor", windowsThatUnlockCursor);
+    }
+
+    /// Whether any of the windows is open now.
+    bool AnyWindowOpen() const;
+
+  protected:
+    void Update() override;
+};
+
+}  // namespace survival

@@ -1,0 +1,48 @@
+#include "game/player/first_person_clipping.h"
+
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
+#include "game/player/player_look.h"
+
+namespace survival {
+
+void FirstPersonClipping::Awake() {
+    look_ = GetComponent<PlayerLook>();
+}
+
+void FirstPersonClipping::OnStartLocalPlayer() {
+    const PlayerLook* look = look_.Get();
+    const Camera* main = look ? look->camera() : nullptr;
+    if (!main) return;
+    for (Camera* camera : main->gameObject().GetComponentsInChildren<Camera>(true))
+        if (camera->gameObject().CompareTag("WeaponCamera")) weaponCamera_ = camera;
+}
+
+GameObject* FirstPersonClipping::Part(const std::string& path) const {
+    if (path.empty()) return &gameObject();
+    Transform* found = transform().Find(path);
+    return found ? &found->gameObject() : nullptr;
+}
+
+void FirstPersonClipping::Update() {
+    const PlayerLook* look = look_.Get();
+    if (!look || !look->isLocal()) return;
+    const bool firstPerson = look->InFirstPerson();
+    // Our renderer has no shadow-only mode, so a hidden part does not draw at all.
+    for (const std::string& path : hideRenderers)
+        if (GameObject* part = Part(path))
+            for (MeshRenderer* r : part->GetComponentsInChildren<MeshRenderer>(true))
+                r->SetEnabled(!firstPerson);
+    if (Camera* weapon = weaponCamera_.Get()) weapon->SetEnabled(firstPerson);
+    const int layer = world().layers().NameToLayer(noDepthLayer);
+    if (layer < 0) return;
+    std::vector<std::string> parts = disableArmsDepthCheck;
+    if (!weaponMount.empty()) parts.push_back(weaponMount);
+    for (const std::string& path : parts)
+        if (GameObject* part = Part(path))
+            for (MeshRenderer* r : part->GetComponentsInChildren<MeshRenderer>(true))
+                if (r->gameObject().layer() != layer) r->gameObject().SetLayer(layer);
+}
+
+}  // namespace survival

@@ -1,0 +1,46 @@
+#include "game/player/ik_handling.h"
+
+#include "engine/core/transform.h"
+#include "game/player/player_look.h"
+
+namespace survival {
+
+void IKHandling::Awake() {
+    look_ = GetComponentInParent<PlayerLook>();
+}
+
+void IKHandling::Update() {
+    RecordTargets();
+}
+
+void IKHandling::Record(LimbGoal& goal, bool withRotation) {
+    const Transform* t = goal.target.empty() ? nullptr : transform().Find(goal.target);
+    goal.appliedWeight = t ? goal.weight : 0;
+    if (!t) return;
+    goal.position = t->position();
+    if (withRotation) goal.rotation = t->rotation();
+}
+
+void IKHandling::RecordTargets() {
+    // Targets may hang from animated bones, so their poses are taken before animation.
+    Record(rightHand, true);
+    Record(leftHand, true);
+    Record(rightElbow, false);
+    Record(leftElbow, false);
+}
+
+void IKHandling::SolvePass() {
+    const PlayerLook* look = look_.Get();
+    if (!lookAtCameraDirection || !look) {
+        lookAt_ = LookAtGoal{};
+        return;
+    }
+    lookAt_.weight = lookAtWeight;
+    lookAt_.body = lookAtBodyWeightActive ? lookAtBodyWeight : 0;
+    lookAt_.head = lookAtHeadWeightActive ? lookAtHeadWeight : 0;
+    lookAt_.eyes = lookAtEyesWeightActive ? lookAtEyesWeight : 0;
+    lookAt_.clamp = lookAtClampWeightActive ? lookAtClampWeight : 1;
+    lookAt_.point = look->lookPositionFar();
+}
+
+}  // namespace survival

@@ -1,0 +1,541 @@
+#include "game/player/player_movement.h"
+
+#include <cmath>
+
+#include "engine/anim/animator.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/math/scalar.h"
+#include "engine/net/network_identity.h"
+#include "engine/physics/capsule_collider.h"
+#include "engine/physics/physics_world.h"
+#include "game/common/utils.h"
+#include "game/controller/character_controller_velt.h"
+#include "game/player/player_look.h"
+#include "game/survival/energies.h"
+
+namespace survival {
+
+namespace {
+constexpr float kStanding = 1;
+constexpr float kCrouched = 0.5f;
+constexpr float kProne = 0.25f;
+}  // namespace
+
+const char* MoveStateName(MoveState state) {
+    switch (state) {
+        case MoveState::IDLE:
+            return "IDLE";
+        case MoveState::WALKING:
+            return "WALKING";
+        case MoveState::RUNNING:
+            return "RUNNING";
+        case MoveState::CROUCHING:
+            return "CROUCHING";
+        case MoveState::CRAWLING:
+            return "CRAWLING";
+        case MoveState::AIRBORNE:
+            return "AIRBORNE";
+        case MoveState::CLIMBING:
+            return "CLIMBING";
+        case MoveState::SWIMMING:
+            return "SWIMMING";
+        case MoveState::DEAD:
+            return "DEAD";
+    }
+    return "";
+}
+
+void PlayerMovement::Awake() {
+    controller_ = GetComponent<CharacterControllerVelt>();
+    controllerCollider_ = GetComponent<CapsuleCollider>();
+    health_ = GetComponent<Health>();
+    endurance_ = GetComponent<Endurance>();
+    look_ = GetComponent<PlayerLook>();
+    animator_ = GetComponentInChildren<Animator>(true);
+    if (!feetAudioPath.empty()) {
+        if (Transform* child = transform().Find(feetAudioPath))
+            feetAudio_ = child->gameObject().GetComponent<AudioSource>();
+        else
+            log::Warning(name() + ": no feet audio at '" + feetAudioPath + "'");
+    } else {
+        feetAudio_ = GetComponent<AudioSource>();
+    }
+    if (!controller_) log::Warning(name() + ": PlayerMovement needs a CharacterControllerVelt");
+}
+
+CharacterControllerVelt* PlayerMovement::controller() const {
+    return controller_.Get();
+}
+
+Collider* PlayerMovement::ladderCollider() const {
+    return ladder_.Get();
+}
+
+Collider* PlayerMovement::waterCollider() const {
+    return water_.Get();
+}
+
+bool PlayerMovement::inWater() const {
+    return waterCollider() != nullptr;
+}
+
+bool PlayerMovement::EventLadderEnter() const {
+    return ladderCollider() != nullptr;
+}
+
+bool PlayerMovement::isLocal() const {
+    return identity() == nullptr || isLocalPlayer();
+}
+
+Input& PlayerMovement::input() const {
+    return Input::Of(world());
+}
+
+bool PlayerMovement::AnyInputActive() const {
+    return input().textFieldFocused();
+}
+
+// --- queries ---
+
+bool PlayerMovement::isGroundedWithinTolerance() const {
+    const CharacterControllerVelt* c = controller();
+    if (!c) return false;
+    return c->isGrounded() || c->velocity().y > -fallMinimumMagnitude;
+}
+
+Vec2 PlayerMovement::GetInputDirection() const {
+    if (AnyInputActive()) return {0, 0};
+    Vec2 dir{input().GetAxis("Horizontal"), input().GetAxis("Vertical")};
+    if (glm::length(dir) > 1) dir = math::Normalized(dir);
+    return dir;
+}
+
+Vec3 PlayerMovement::GetDesiredDirection(Vec2 inputDir) const {
+    return transform().forward() * inputDir.y + transform().right() * inputDir.x;
+}
+
+float PlayerMovement::GetWalkOrRunSpeed() const {
+    const Endurance* e = endurance_.Get();
+    const bool canRun =
+        !AnyInputActive() && input().GetKey(runKey) && e != nullptr && e->current() > 0;
+    return canRun ? runSpeed : walkSpeed;
+}
+
+float PlayerMovement::ApplyGravity(float moveDirY) const {
+    const CharacterControllerVelt* c = controller();
+    if (c && c->isGrounded()) return 0;
+    const float g = PhysicsWorld::Of(world()).gravity().y;
+    return moveDirY + g * gravityMultiplier * time().fixedDeltaTime();
+}
+
+bool PlayerMovement::EventDied() const {
+    const Health* h = health_.Get();
+    return h != nullptr && h->current() == 0;
+}
+
+bool PlayerMovement::EventJumpRequested() const {
+    const CharacterControllerVelt* c = controller();
+    return isGroundedWithinTolerance() && c && c->slidingState() == SlidingState::NONE &&
+           jumpKeyPressed;
+}
+
+bool PlayerMovement::EventLanded() const {
+    const CharacterControllerVelt* c = controller();
+    return c && c->isGrounded();
+}
+
+bool PlayerMovement::EventUnderWater() const {
+    const Collider* water = waterCollider();
+    const CharacterControllerVelt* c = controller();
+    if (!water || !c) return false;
+    const Vec3 position = transform().position();
+    const Vec3 origin{position.x, water->bounds().max().y, position.z};
+    const float height = controllerCollider_ ? controllerCollider_->height *
+                                                   controllerCollider_->transform().lossyScale().y
+                                             : c->scaledHeight();
+    // The water volume itself is no ground to stand on.
+    const LayerMask mask = canStandInWaterCheckLayers & ~LayerMask::Of(water->gameObject().layer());
+    const auto hit =
+        Utils::RaycastWithout(origin, vec3::down, height * underwaterThreshold, gameObject(), mask);
+    return !hit.has_value();
+}
+
+bool PlayerMovement::EventLadderExit() const {
+    const Collider* ladder = ladderCollider();
+    if (!ladder) return false;
+    const Bounds own = controllerCollider_ ? controllerCollider_->bounds() : controller()->bounds();
+    return !ladder->bounds().Intersects(own);
+}
+
+// --- helpers of the state functions ---
+
+bool PlayerMovement::Resize(float factor) {
+    CharacterControllerVelt* c = controller();
+    if (!c) return false;
+    return c->TrySetHeight(factor * c->defaultHeight(), true, true, false);
+}
+
+void PlayerMovement::RotateWithKeys() {
+    if (AnyInputActive()) return;
+    const float degrees = input().GetAxis("Horizontal2") * rotationSpeed * time().fixedDeltaTime();
+    if (degrees != 0) transform().Rotate(vec3::up, degrees, Space::Self);
+}
+
+void PlayerMovement::SetUprightMotion(float speed, const Vec3& desiredDir) {
+    RotateWithKeys();
+    moveDir.x = speed * desiredDir.x;
+    moveDir.y = ApplyGravity(moveDir.y);
+    moveDir.z = speed * desiredDir.z;
+}
+
+float PlayerMovement::StepLength() const {
+    return state == MoveState::WALKING ? 1.0f : runStepLength;
+}
+
+void PlayerMovement::ProgressStepCycle(Vec2 inputDir, float speed) {
+    const CharacterControllerVelt* c = controller();
+    if (c && math::SqrMagnitude(c->velocity()) > 0 && (inputDir.x != 0 || inputDir.y != 0))
+        stepCycle +=
+            (math::Magnitude(c->velocity()) + speed * StepLength()) * time().fixedDeltaTime();
+    if (stepCycle > nextStep) {
+        nextStep = stepCycle + runStepInterval;
+        PlayFootStepAudio();
+    }
+}
+
+void PlayerMovement::PlayFootStepAudio() {
+    const CharacterControllerVelt* c = controller();
+    if (!c || !c->isGrounded()) return;
+    AudioSource* audio = feetAudio_.Get();
+    if (!audio || footstepSounds.empty()) return;
+    // With one clip there is nothing to alternate with.
+    if (footstepSounds.size() == 1) {
+        audio->PlayOneShot(footstepSounds[0]);
+        return;
+    }
+    std::uniform_int_distribution<std::size_t> pick(1, footstepSounds.size() - 1);
+    const std::size_t n = pick(random_);
+    audio->PlayOneShot(footstepSounds[n]);
+    std::swap(footstepSounds[n], footstepSounds[0]);
+}
+
+void PlayerMovement::PlayClip(const std::string& clip) {
+    AudioSource* audio = feetAudio_.Get();
+    if (!audio || clip.empty()) return;
+    audio->clip = clip;
+    audio->Play();
+}
+
+void PlayerMovement::EnterLadder() {
+    if (!isLocal()) return;
+    if (PlayerLook* look = look_.Get()) look->InitializeFreeLook();
+    if (const Collider* ladder = ladderCollider()) {
+        Vec3 forward = ladder->transform().forward();
+        forward.y = 0;
+        if (math::SqrMagnitude(forward) > 0) transform().SetForward(forward);
+    }
+}
+
+void PlayerMovement::Straighten() {
+    transform().SetRotation(math::Euler(0, transform().eulerAngles().y, 0));
+}
+
+// --- the state functions ---
+
+MoveState PlayerMovement::UpdateIDLE(Vec2 inputDir, const Vec3& desiredDir) {
+    SetUprightMotion(walkSpeed, desiredDir);
+    if (EventDied()) {
+        Resize(kProne);
+        return MoveState::DEAD;
+    }
+    if (!isGroundedWithinTolerance()) {
+        sprintingBeforeAirborne = false;
+        return MoveState::AIRBORNE;
+    }
+    if (EventJumpRequested()) {
+        sprintingBeforeAirborne = false;
+        moveDir.y = jumpSpeed;
+        PlayClip(jumpSound);
+        return MoveState::AIRBORNE;
+    }
+    if (EventCrouchToggle()) return Resize(kCrouched) ? MoveState::CROUCHING : MoveState::IDLE;
+    if (EventCrawlToggle()) return Resize(kProne) ? MoveState::CRAWLING : MoveState::IDLE;
+    if (EventLadderEnter()) {
+        EnterLadder();
+        return MoveState::CLIMBING;
+    }
+    if (EventUnderWater()) return Resize(kProne) ? MoveState::SWIMMING : MoveState::IDLE;
+    return inputDir.x != 0 || inputDir.y != 0 ? MoveState::WALKING : MoveState::IDLE;
+}
+
+MoveState PlayerMovement::UpdateWALKINGandRUNNING(Vec2 inputDir, const Vec3& desiredDir) {
+    const float speed = GetWalkOrRunSpeed();
+    SetUprightMotion(speed, desiredDir);
+    const auto stay = [&] {
+        ProgressStepCycle(inputDir, speed);
+        return speed == walkSpeed ? MoveState::WALKING : MoveState::RUNNING;
+    };
+    if (EventDied()) {
+        Resize(kProne);
+        return MoveState::DEAD;
+    }
+    if (!isGroundedWithinTolerance()) {
+        sprintingBeforeAirborne = speed == runSpeed;
+        return MoveState::AIRBORNE;
+    }
+    if (EventJumpRequested()) {
+        moveDir.y = jumpSpeed;
+        sprintingBeforeAirborne = speed == runSpeed;
+        PlayClip(jumpSound);
+        return MoveState::AIRBORNE;
+    }
+    if (EventCrouchToggle()) return Resize(kCrouched) ? MoveState::CROUCHING : stay();
+    if (EventCrawlToggle()) return Resize(kProne) ? MoveState::CRAWLING : stay();
+    if (EventLadderEnter()) {
+        EnterLadder();
+        return MoveState::CLIMBING;
+    }
+    if (EventUnderWater()) return Resize(kProne) ? MoveState::SWIMMING : stay();
+    if (moveDir.x == 0 && moveDir.z == 0) return MoveState::IDLE;
+    return stay();
+}
+
+MoveState PlayerMovement::UpdateCROUCHING(Vec2 inputDir, const Vec3& desiredDir) {
+    SetUprightMotion(crouchSpeed, desiredDir);
+    const auto stay = [&] {
+        ProgressStepCycle(inputDir, crouchSpeed);
+        return MoveState::CROUCHING;
+    };
+    if (EventDied()) {
+        Resize(kProne);
+        return MoveState::DEAD;
+    }
+    if (!isGroundedWithinTolerance()) {
+        if (!Resize(kStanding)) return stay();
+        sprintingBeforeAirborne = false;
+        return MoveState::AIRBORNE;
+    }
+    // A jump from a crouch only stands up.
+    if (EventJumpRequested() || EventCrouchToggle())
+        return Resize(kStanding) ? MoveState::IDLE : stay();
+    if (EventCrawlToggle()) return Resize(kProne) ? MoveState::CRAWLING : stay();
+    if (EventLadderEnter()) {
+        if (!Resize(kStanding)) return stay();
+        EnterLadder();
+        return MoveState::CLIMBING;
+    }
+    if (EventUnderWater()) return Resize(kProne) ? MoveState::SWIMMING : stay();
+    return stay();
+}
+
+MoveState PlayerMovement::UpdateCRAWLING(Vec2 inputDir, const Vec3& desiredDir) {
+    SetUprightMotion(crawlSpeed, desiredDir);
+    const auto stay = [&] {
+        ProgressStepCycle(inputDir, crawlSpeed);
+        return MoveState::CRAWLING;
+    };
+    if (EventDied()) {
+        Resize(kProne);
+        return MoveState::DEAD;
+    }
+    if (!isGroundedWithinTolerance()) {
+        if (!Resize(kStanding)) return stay();
+        sprintingBeforeAirborne = false;
+        return MoveState::AIRBORNE;
+    }
+    if (EventJumpRequested()) return Resize(kStanding) ? MoveState::IDLE : stay();
+    if (EventCrouchToggle()) return Resize(kCrouched) ? MoveState::CROUCHING : stay();
+    if (EventCrawlToggle()) return Resize(kStanding) ? MoveState::IDLE : stay();
+    if (EventLadderEnter()) {
+        if (!Resize(kStanding)) return stay();
+        EnterLadder();
+        return MoveState::CLIMBING;
+    }
+    if (EventUnderWater()) return Resize(kProne) ? MoveState::SWIMMING : stay();
+    return stay();
+}
+
+MoveState PlayerMovement::UpdateAIRBORNE(Vec2 /*inputDir*/, const Vec3& desiredDir) {
+    SetUprightMotion(sprintingBeforeAirborne ? runSpeed : walkSpeed, desiredDir);
+    if (EventDied()) {
+        Resize(kProne);
+        return MoveState::DEAD;
+    }
+    if (EventLanded()) {
+        PlayClip(landSound);
+        nextStep = stepCycle + 0.5f;
+        return MoveState::IDLE;
+    }
+    if (EventLadderEnter()) {
+        EnterLadder();
+        return MoveState::CLIMBING;
+    }
+    if (EventUnderWater()) return Resize(kProne) ? MoveState::SWIMMING : MoveState::AIRBORNE;
+    return MoveState::AIRBORNE;
+}
+
+MoveState PlayerMovement::UpdateCLIMBING(Vec2 inputDir, const Vec3& /*desiredDir*/) {
+    if (EventDied()) {
+        Straighten();
+        ladder_ = nullptr;
+        Resize(kProne);
+        return MoveState::DEAD;
+    }
+    // A ladder that is gone (or whose trigger was left) ends the climb like leaving its bounds.
+    if (!ladderCollider() || EventLadderExit()) {
+        Straighten();
+        ladder_ = nullptr;
+        moveDir = vec3::zero;
+        return MoveState::IDLE;
+    }
+    moveDir = ladderCollider()->transform().rotation() *
+              Vec3{inputDir.x * climbSpeed, inputDir.y * climbSpeed, 0};
+    return MoveState::CLIMBING;
+}
+
+MoveState PlayerMovement::UpdateSWIMMING(Vec2 /*inputDir*/, const Vec3& desiredDir) {
+    if (EventDied()) {
+        Resize(kProne);
+        return MoveState::DEAD;
+    }
+    // A resize that does not fit skips straight to swimming on.
+    if (EventLadderEnter()) {
+        if (Resize(kStanding)) {
+            EnterLadder();
+            return MoveState::CLIMBING;
+        }
+    } else if (!EventUnderWater() && Resize(kStanding)) {
+        return MoveState::IDLE;
+    }
+    RotateWithKeys();
+    moveDir.x = swimSpeed * desiredDir.x;
+    moveDir.z = swimSpeed * desiredDir.z;
+    const Collider* water = waterCollider();
+    const CharacterControllerVelt* c = controller();
+    moveDir.y =
+        water && c ? (water->bounds().max().y - c->bounds().min().y - swimSurfaceOffset) * swimSpeed
+                   : 0;
+    return MoveState::SWIMMING;
+}
+
+MoveState PlayerMovement::UpdateDEAD(Vec2 /*inputDir*/, const Vec3& /*desiredDir*/) {
+    moveDir.x = 0;
+    moveDir.z = 0;
+    moveDir.y = ApplyGravity(moveDir.y);
+    const Health* h = health_.Get();
+    if (h == nullptr || h->current() <= 0) return MoveState::DEAD;
+    Resize(kStanding);
+    return MoveState::IDLE;
+}
+
+// --- one physics step ---
+
+void PlayerMovement::UpdateState(Vec2 inputDir, const Vec3& desiredDir) {
+    switch (state) {
+        case MoveState::IDLE:
+            state = UpdateIDLE(inputDir, desiredDir);
+            break;
+        case MoveState::WALKING:
+        case MoveState::RUNNING:
+            state = UpdateWALKINGandRUNNING(inputDir, desiredDir);
+            break;
+        case MoveState::CROUCHING:
+            state = UpdateCROUCHING(inputDir, desiredDir);
+            break;
+        case MoveState::CRAWLING:
+            state = UpdateCRAWLING(inputDir, desiredDir);
+            break;
+        case MoveState::AIRBORNE:
+            state = UpdateAIRBORNE(inputDir, desiredDir);
+            break;
+        case MoveState::CLIMBING:
+            state = UpdateCLIMBING(inputDir, desiredDir);
+            break;
+        case MoveState::SWIMMING:
+            state = UpdateSWIMMING(inputDir, desiredDir);
+            break;
+        case MoveState::DEAD:
+            state = UpdateDEAD(inputDir, desiredDir);
+            break;
+        default:
+            log::Error("Unhandled Movement State: " + std::to_string(static_cast<int>(state)));
+            break;
+    }
+}
+
+void PlayerMovement::MoveController(float dt) {
+    CharacterControllerVelt* c = controller();
+    if (!c) return;
+    if (!c->isGrounded()) lastFallVelocity = c->velocity();
+    c->Move(moveDir * dt);
+    bodyVelocity = c->velocity();
+}
+
+PlayerMovement::Move PlayerMovement::CurrentMove() const {
+    Move move;
+    move.state = state;
+    move.position = transform().position();
+    move.yRotation = transform().eulerAngles().y;
+    return move;
+}
+
+void PlayerMovement::UpdateJumpLeg() {
+    const Animator* animator = animator_.Get();
+    if (!animator) return;
+    const float phase = math::Repeat(animator->normalizedTime() + runCycleLegOffset, 1);
+    jumpLegValue = phase < 0.5f ? 1.0f : -1.0f;
+}
+
+void PlayerMovement::FixedUpdate() {
+    if (!isLocal() || !controller()) return;
+    const Vec2 inputDir = GetInputDirection();
+    const Vec3 desiredDir = GetDesiredDirection(inputDir);
+    UpdateState(inputDir, desiredDir);
+    MoveController(time().fixedDeltaTime());
+    if (onLocalMove) onLocalMove(CurrentMove());
+    UpdateJumpLeg();
+    jumpKeyPressed = false;
+    crawlKeyPressed = false;
+    crouchKeyPressed = false;
+    lastState = state;
+}
+
+void PlayerMovement::Update() {
+    if (!isLocal() || AnyInputActive()) return;
+    const Input& in = input();
+    // Latched until the next physics step, so a press between two steps is used exactly once.
+    if (in.GetButtonDown("Jump")) jumpKeyPressed = true;
+    if (in.GetKeyDown(crawlKey)) crawlKeyPressed = true;
+    if (in.GetKeyDown(crouchKey)) crouchKeyPressed = true;
+}
+
+void PlayerMovement::Warp(const Vec3& position, const Quat& rotation) {
+    transform().SetRotation(rotation);
+    if (CharacterControllerVelt* c = controller())
+        c->SetPosition(position, true);
+    else
+        transform().SetPosition(position);
+    moveDir = vec3::zero;
+}
+
+// --- ladder and water volumes ---
+
+void PlayerMovement::OnTriggerEnter(Collider& other) {
+    if (identity() && !isClient()) return;
+    if (other.gameObject().CompareTag("Ladder"))
+        ladder_ = &other;
+    else if (other.gameObject().CompareTag("Water"))
+        water_ = &other;
+}
+
+void PlayerMovement::OnTriggerExit(Collider& other) {
+    if (identity() && !isClient()) return;
+    if (other.gameObject().CompareTag("Water") && waterCollider() == &other) water_ = nullptr;
+    // Leaving the ladder's volume lets go of it in every state, not only while climbing.
+    if (other.gameObject().CompareTag("Ladder") && ladderCollider() == &other) ladder_ = nullptr;
+}
+
+}  // namespace survival

@@ -2,14 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <stb_image.h>
-
 #include <cmath>
-#include <cstdio>
 #include <regex>
-#include <set>
 
-#include "tests/support/process.h"
+#include "tests/apps/survival/host_window.h"
 #include "tests/support/test_world.h"
 
 namespace survival {
@@ -36,42 +32,18 @@ float Horizontal(const Point& a, const Point& b) {
 
 TEST(MovementWindow, ScriptedWalkMovesThePlayerAndTheCameraFollows) {
     test::TempDir folder;
-    const auto picture = folder.path() / "walk.png";
-    test::Process host(XVFB_RUN,
-                       {"-a",
-                        "-s",
-                        "-screen 0 1280x1024x24",
-                        SURVIVAL_BINARY,
-                        "host",
-                        "--screenshot",
-                        picture.string(),
-                        "--frames",
-                        "240",
-                        "--walk",
-                        "2",
-                        "--data",
-                        (folder.path() / "data").string(),
-                        "--port",
-                        std::to_string(test::FreeUdpPort()),
-                        "--account",
-                        "walker",
-                        "--password",
-                        "pw",
-                        "--create",
-                        "0:Walker",
-                        "--select",
-                        "0"},
-                       {"ALSOFT_DRIVERS=null", "LIBGL_ALWAYS_SOFTWARE=1"});
-    const auto code = host.WaitForExit(120s);
-    ASSERT_TRUE(code.has_value()) << host.output();
-    if (*code != 0 && host.output().find("cannot open a window") != std::string::npos)
-        GTEST_SKIP() << "no display could be opened";
-    ASSERT_EQ(*code, 0) << host.output();
+    const auto file = folder.path() / "walk.png";
+    const auto run = test::RunHost(folder.path(), file, 240,
+                                   {"--walk", "2", "--account", "walker", "--password", "pw",
+                                    "--create", "0:Walker", "--select", "0"});
+    ASSERT_TRUE(run.code.has_value()) << run.output;
+    if (run.noDisplay) GTEST_SKIP() << "no display could be opened";
+    ASSERT_EQ(*run.code, 0) << run.output;
 
     Point start, end, camera;
-    ASSERT_TRUE(Find(host.output(), "local player starts at", start)) << host.output();
-    ASSERT_TRUE(Find(host.output(), "local player ends at", end)) << host.output();
-    ASSERT_TRUE(Find(host.output(), "camera at", camera)) << host.output();
+    ASSERT_TRUE(Find(run.output, "local player starts at", start)) << run.output;
+    ASSERT_TRUE(Find(run.output, "local player ends at", end)) << run.output;
+    ASSERT_TRUE(Find(run.output, "camera at", camera)) << run.output;
     // Two seconds at walking speed, less the frames before the first physics step.
     EXPECT_GT(Horizontal(start, end), 8) << "the player walked";
     EXPECT_LT(Horizontal(start, end), 11);
@@ -79,22 +51,16 @@ TEST(MovementWindow, ScriptedWalkMovesThePlayerAndTheCameraFollows) {
     EXPECT_NEAR(Horizontal(camera, end), 1.5f, 0.1f) << "the third-person camera kept up";
     EXPECT_GT(camera.y, end.y + 1.5f) << "above the player's feet";
 
-    int width = 0, height = 0, channels = 0;
-    unsigned char* pixels = stbi_load(picture.string().c_str(), &width, &height, &channels, 3);
-    ASSERT_NE(pixels, nullptr) << "no PNG written";
-    std::set<uint32_t> colours;
-    for (int i = 0; i < width * height; ++i)
-        colours.insert(pixels[i * 3] << 16 | pixels[i * 3 + 1] << 8 | pixels[i * 3 + 2]);
-    EXPECT_GT(colours.size(), 12u) << "a scene, not a blank frame";
+    const test::Picture picture(file);
+    ASSERT_FALSE(picture.empty()) << "no PNG written";
+    EXPECT_GT(picture.distinctColours(), 12u) << "a scene, not a blank frame";
     // The camera hangs behind the player: its body fills the bottom middle of the picture,
     // while the corners show the open ground.
-    const auto at = [&](int x, int y) { return pixels + (y * width + x) * 3; };
-    const unsigned char* body = at(width / 2, height - 30);
-    const unsigned char* ground = at(60, height - 30);
+    const unsigned char* body = picture.at(picture.width / 2, picture.height - 30);
+    const unsigned char* ground = picture.at(60, picture.height - 30);
     EXPECT_GT(std::abs(int(body[0]) - int(ground[0])), 25)
         << int(body[0]) << "," << int(body[1]) << "," << int(body[2]) << " vs " << int(ground[0])
         << "," << int(ground[1]) << "," << int(ground[2]);
-    stbi_image_free(pixels);
 }
 
 }  // namespace

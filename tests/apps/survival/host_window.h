@@ -1,0 +1,79 @@
+#pragma once
+// Runs `survival host` under Xvfb with a screenshot and reads the picture back, for the tests
+// that look at the real program's window.
+
+#include <gtest/gtest.h>
+
+#include <stb_image.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/process.h"
+
+namespace survival::test {
+
+struct HostRun {
+    std::optional<int> code;
+    std::string output;
+    /// No display could be opened on this machine.
+    bool noDisplay = false;
+};
+
+/// `survival host --screenshot PICTURE --frames FRAMES` plus `arguments`, with its own data folder
+/// and port, logged in with a fresh character.
+inline HostRun RunHost(const std::filesystem::path& folder, const std::filesystem::path& picture,
+                       int frames, const std::vector<std::string>& arguments) {
+    std::vector<std::string> all = {"-a",
+                                    "-s",
+                                    "-screen 0 1280x1024x24",
+                                    SURVIVAL_BINARY,
+                                    "host",
+                                    "--screenshot",
+                                    picture.string(),
+                                    "--frames",
+                                    std::to_string(frames),
+                                    "--data",
+                                    (folder / "data").string(),
+                                    "--port",
+                                    std::to_string(FreeUdpPort())};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    Process host(XVFB_RUN, all, {"ALSOFT_DRIVERS=null", "LIBGL_ALWAYS_SOFTWARE=1"});
+    HostRun run;
+    run.code = host.WaitForExit(std::chrono::seconds(120));
+    run.output = host.output();
+    run.noDisplay =
+        run.code && *run.code != 0 && run.output.find("cannot open a window") != std::string::npos;
+    return run;
+}
+
+/// An RGB picture read from a PNG; empty when the file is missing or broken.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+
+    explicit Picture(const std::filesystem::path& file) {
+        int channels = 0;
+        unsigned char* pixels = stbi_load(file.string().c_str(), &width, &height, &channels, 3);
+        if (!pixels) return;
+        rgb.assign(pixels, pixels + static_cast<std::size_t>(width) * height * 3);
+        stbi_image_free(pixels);
+    }
+    bool empty() const { return rgb.empty(); }
+    const unsigned char* at(int x, int y) const {
+        return rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3;
+    }
+    std::size_t distinctColours() const {
+        std::set<uint32_t> colours;
+        for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+            colours.insert(rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]);
+        return colours.size();
+    }
+};
+
+}  // namespace survival::test

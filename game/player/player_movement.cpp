@@ -1,6 +1,10 @@
 #include "game/player/player_movement.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <ctime>
+#include <limits>
 
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_source.h"
@@ -13,7 +17,9 @@
 #include "engine/physics/physics_world.h"
 #include "game/common/utils.h"
 #include "game/controller/character_controller_velt.h"
+#include "game/player/move_codec.h"
 #include "game/player/player_look.h"
+#include "game/survival/combat.h"
 #include "game/survival/energies.h"
 
 namespace survival {
@@ -48,7 +54,15 @@ const char* MoveStateName(MoveState state) {
     return "";
 }
 
+PlayerMovement::PlayerMovement() {
+    RegisterCommand<&PlayerMovement::CmdFixedMove>("CmdFixedMove");
+    RegisterObserverCall<&PlayerMovement::RpcFixedMove>("RpcFixedMove");
+    RegisterObserverCall<&PlayerMovement::RpcForceReset>("RpcForceReset");
+}
+
 void PlayerMovement::Awake() {
+    ClampBufferSettings();
+    combat_ = GetComponent<Combat>();
     controller_ = GetComponent<CharacterControllerVelt>();
     controllerCollider_ = GetComponent<CapsuleCollider>();
     health_ = GetComponent<Health>();
@@ -476,6 +490,7 @@ void PlayerMovement::MoveController(float dt) {
 
 PlayerMovement::Move PlayerMovement::CurrentMove() const {
     Move move;
+    move.route = route;
     move.state = state;
     move.position = transform().position();
     move.yRotation = transform().eulerAngles().y;
@@ -490,16 +505,25 @@ void PlayerMovement::UpdateJumpLeg() {
 }
 
 void PlayerMovement::FixedUpdate() {
-    if (!isLocal() || !controller()) return;
+    if (!controller()) return;
+    if (!isLocal()) {
+        ReplayStep();
+        return;
+    }
     const Vec2 inputDir = GetInputDirection();
     const Vec3 desiredDir = GetDesiredDirection(inputDir);
     UpdateState(inputDir, desiredDir);
     MoveController(time().fixedDeltaTime());
-    if (onLocalMove) onLocalMove(CurrentMove());
+    const Move move = CurrentMove();
+    if (onLocalMove) onLocalMove(move);
+    if (identity() && isLocalPlayer()) CallCommand<&PlayerMovement::CmdFixedMove>(move);
     UpdateJumpLeg();
     jumpKeyPressed = false;
     crawlKeyPressed = false;
     crouchKeyPressed = false;
+    if (identity() && isServer() && lastState == MoveState::AIRBORNE &&
+        state != MoveState::AIRBORNE)
+        ApplyFallDamage();
     lastState = state;
 }
 
@@ -513,12 +537,222 @@ void PlayerMovement::Update() {
 }
 
 void PlayerMovement::Warp(const Vec3& position, const Quat& rotation) {
+    Place(position, rotation);
+    if (identity() && isServer()) {
+        // Moves the clients made before this point are void from now on.
+        route = static_cast<uint8_t>(route + 1);
+        pendingMoves.clear();
+        CallObservers<&PlayerMovement::RpcForceReset>(position, route);
+    }
+}
+
+void PlayerMovement::Place(const Vec3& position, const Quat& rotation) {
     transform().SetRotation(rotation);
     if (CharacterControllerVelt* c = controller())
         c->SetPosition(position, true);
     else
         transform().SetPosition(position);
     moveDir = vec3::zero;
+}
+
+// --- the networked half ---
+
+namespace {
+
+std::string Text(const Vec3& v) {
+    return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) +
+           ")";
+}
+
+std::string UtcNow() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc);
+    return text;
+}
+
+/// Whether a received move can be replayed at all: a known state, finite numbers.
+bool IsWellFormed(const PlayerMovement::Move& move) {
+    return MoveStateName(move.state)[0] != '\0' && std::isfinite(move.position.x) &&
+           std::isfinite(move.position.y) && std::isfinite(move.position.z) &&
+           std::isfinite(move.yRotation);
+}
+
+float FactorOf(MoveState state) {
+    switch (state) {
+        case MoveState::CROUCHING:
+            return kCrouched;
+        case MoveState::CRAWLING:
+        case MoveState::SWIMMING:
+        case MoveState::DEAD:
+            return kProne;
+        default:
+            return kStanding;
+    }
+}
+
+}  // namespace
+
+void PlayerMovement::ClampBufferSettings() {
+    minMoveBuffer = std::clamp(minMoveBuffer, 1, std::max(1, maxMoveBuffer));
+    combineMovesAfter = std::clamp(combineMovesAfter, minMoveBuffer + 1,
+                                   std::max(minMoveBuffer + 1, maxMoveBuffer));
+    maxMoveBuffer =
+        std::clamp(maxMoveBuffer, combineMovesAfter + 1, std::max(combineMovesAfter + 1, 50));
+}
+
+void PlayerMovement::CmdFixedMove(Move move) {
+    if (!IsWellFormed(move)) {
+        log::Warning(name() + ": malformed move dropped");
+        return;
+    }
+    if (move.route != route) return;  // made before the last reset
+    if (!isLocalPlayer() && pendingMoves.size() < static_cast<std::size_t>(maxMoveBuffer))
+        pendingMoves.push_back(move);
+    CallObservers<&PlayerMovement::RpcFixedMove>(move);
+}
+
+void PlayerMovement::RpcFixedMove(Move move) {
+    if (isServer() || isLocalPlayer()) return;
+    if (!IsWellFormed(move)) return;
+    if (pendingMoves.size() >= static_cast<std::size_t>(maxMoveBuffer)) return;
+    pendingMoves.push_back(move);
+}
+
+void PlayerMovement::RpcForceReset(Vec3 position, uint8_t newRoute) {
+    if (isServer()) return;  // the server already placed it
+    if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z))
+        return;
+    Place(position, transform().rotation());
+    route = newRoute;
+    pendingMoves.clear();
+}
+
+void PlayerMovement::Warp(const Vec3& position) {
+    Warp(position, transform().rotation());
+}
+
+void PlayerMovement::RubberbandCheck(const Vec3& expectedPosition) {
+    const Vec3 at = transform().position();
+    if (glm::distance(at, expectedPosition) >= rubberDistance) {
+        Warp(at);
+        ++rubbered;
+    }
+}
+
+float PlayerMovement::GetMaximumSpeedForState(MoveState moveState) const {
+    switch (moveState) {
+        case MoveState::IDLE:
+        case MoveState::WALKING:
+        case MoveState::RUNNING:
+            return runSpeed;
+        case MoveState::CROUCHING:
+            return crouchSpeed;
+        case MoveState::CRAWLING:
+            return crawlSpeed;
+        case MoveState::AIRBORNE:
+            return std::numeric_limits<float>::max();
+        case MoveState::CLIMBING:
+            return climbSpeed;
+        case MoveState::SWIMMING:
+            return swimSpeed;
+        case MoveState::DEAD:
+            return 0;
+    }
+    log::Warning("Don't know how to calculate max speed for state: " +
+                 std::to_string(static_cast<int>(moveState)));
+    return 0;
+}
+
+bool PlayerMovement::DeadOnServer() const {
+    // The server's own health decides, whatever state the client claims.
+    if (const Health* h = health_.Get(); h && h->current() <= 0) return true;
+    return state == MoveState::DEAD;
+}
+
+bool PlayerMovement::IsValidMove(const Vec3& move) const {
+    return glm::length(move) <= epsilon || !DeadOnServer();
+}
+
+bool PlayerMovement::WasValidSpeed(const Vec3& moveVelocity, MoveState previousState,
+                                   MoveState nextState, bool combining) const {
+    const float speed = glm::length(Vec2{moveVelocity.x, moveVelocity.z});
+    // In double: AIRBORNE's limit times the tolerance would overflow a float.
+    double limit =
+        std::max(GetMaximumSpeedForState(previousState), GetMaximumSpeedForState(nextState)) *
+        (1.0 + validSpeedTolerance);
+    if (combining) limit *= 2;
+    if (speed <= limit) return true;
+    log::Info(name() +
+              " move rejected because too fast: combining=" + (combining ? "True" : "False") +
+              " xz speed=" + std::to_string(speed) + " / " + std::to_string(limit) +
+              " state=" + MoveStateName(previousState) + "=>" + MoveStateName(nextState));
+    return false;
+}
+
+void PlayerMovement::ApplyFallDamage() {
+    const float fall = std::fabs(lastFallVelocity.y);
+    if (fall < fallDamageMinimumMagnitude) return;
+    const auto damage = static_cast<int32_t>(std::nearbyint(fall * fallDamageMultiplier));
+    if (Health* h = health_.Get()) h->SetCurrent(h->current() - damage);
+    if (Combat* c = combat_.Get())
+        c->CallObservers<&Combat::RpcOnReceivedDamage>(damage, transform().position(),
+                                                       -lastFallVelocity);
+}
+
+void PlayerMovement::ReplayMoves(const Move& target, const Move* first, bool combining) {
+    CharacterControllerVelt* c = controller();
+    const bool server = identity() && isServer();
+    const Vec3 start = transform().position();
+    const MoveState previousState = state;
+    const Vec3 delta = target.position - start;
+    if (server && !IsValidMove(delta)) {
+        Warp(start);
+        log::Warning(name() + (combining ? " combined move: " : " single move: ") + Text(delta) +
+                     " rejected and force reset to: " + Text(transform().position()) + "@" +
+                     UtcNow());
+        return;
+    }
+    state = target.state;
+    transform().SetRotation(math::Euler(0, target.yRotation, 0));
+    c->Move(delta);
+    if (combining) {
+        bodyVelocity = (target.position - first->position) / time().fixedDeltaTime();
+        ++combinedMoves;
+    } else {
+        bodyVelocity = c->velocity();
+    }
+    if (!server) return;
+    if (!WasValidSpeed(bodyVelocity, previousState, state, combining)) Warp(start);
+    RubberbandCheck(target.position);
+}
+
+void PlayerMovement::ReplayStep() {
+    CharacterControllerVelt* c = controller();
+    const bool server = identity() && isServer();
+    if (state != lastState) Resize(FactorOf(state));
+    if (!c->isGrounded()) lastFallVelocity = bodyVelocity;
+    const auto queued = static_cast<int32_t>(pendingMoves.size());
+    if (queued > 0 && queued >= minMoveBuffer) {
+        if (server && queued >= maxMoveBuffer) {
+            Warp(transform().position());
+        } else if (queued < 2 || queued < combineMovesAfter) {
+            const Move move = pendingMoves.front();
+            pendingMoves.pop_front();
+            ReplayMoves(move, nullptr, false);
+        } else {
+            const Move first = pendingMoves.front();
+            pendingMoves.pop_front();
+            const Move second = pendingMoves.front();
+            pendingMoves.pop_front();
+            ReplayMoves(second, &first, true);
+        }
+    }
+    if (server && lastState == MoveState::AIRBORNE && state != MoveState::AIRBORNE)
+        ApplyFallDamage();
+    lastState = state;
 }
 
 // --- ladder and water volumes ---

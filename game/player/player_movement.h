@@ -5,6 +5,7 @@
 // replaying them for other players, server checks) shares these fields.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <random>
 #include <string>
@@ -46,6 +47,8 @@ class PlayerMovement : public NetworkComponentNonAlloc,
         float yRotation = 0;
     };
 
+    PlayerMovement();
+
     // --- settings ---
     float rotationSpeed = 150;
     float walkSpeed = 5;
@@ -74,6 +77,16 @@ class PlayerMovement : public NetworkComponentNonAlloc,
     float climbSpeed = 3;
     /// Factor on the world's gravity.
     float gravityMultiplier = 2;
+    /// Moves that must be queued before replay starts.
+    int32_t minMoveBuffer = 2;
+    /// Queued moves from which each step replays two.
+    int32_t combineMovesAfter = 5;
+    /// Queue capacity; on the server a full queue forces a reset.
+    int32_t maxMoveBuffer = 10;
+    /// Gap between the server's replayed position and the claimed one that resets the client.
+    float rubberDistance = 1;
+    /// Extra share allowed above a state's maximum speed.
+    float validSpeedTolerance = 0.2f;
     /// Footstep clip names; two or more keep the same clip from playing twice in a row.
     std::vector<std::string> footstepSounds;
     std::string jumpSound;
@@ -104,6 +117,11 @@ class PlayerMovement : public NetworkComponentNonAlloc,
         v("fallDamageMultiplier", fallDamageMultiplier);
         v("climbSpeed", climbSpeed);
         v("gravityMultiplier", gravityMultiplier);
+        v("minMoveBuffer", minMoveBuffer);
+        v("combineMovesAfter", combineMovesAfter);
+        v("maxMoveBuffer", maxMoveBuffer);
+        v("rubberDistance", rubberDistance);
+        v("validSpeedTolerance", validSpeedTolerance);
         v("footstepSounds", footstepSounds);
         v("jumpSound", jumpSound);
         v("landSound", landSound);
@@ -133,6 +151,41 @@ class PlayerMovement : public NetworkComponentNonAlloc,
     float jumpLeg() const override { return jumpLegValue; }
     Vec3 lastFall() const override { return lastFallVelocity; }
     void Warp(const Vec3& position, const Quat& rotation) override;
+
+    // --- the networked half ---
+    /// Largest move a dead player may make.
+    static constexpr float epsilon = 0.1f;
+    /// Epoch of moves since the last reset.
+    uint8_t route = 0;
+    /// Steps that replayed two moves (statistics).
+    int32_t combinedMoves = 0;
+    /// Resets caused by the position check (statistics).
+    int32_t rubbered = 0;
+    /// Received moves not yet replayed.
+    std::deque<Move> pendingMoves;
+
+    /// Clamps the buffer settings into a consistent order (min < combine < max <= 50).
+    void ClampBufferSettings();
+    /// Owning client to server: one move per physics step.
+    void CmdFixedMove(Move move);
+    /// Server to every observer: a move to replay.
+    void RpcFixedMove(Move move);
+    /// Server to every observer: back to `position`, moves of older routes are void.
+    void RpcForceReset(Vec3 position, uint8_t newRoute);
+    /// Places the player at `position`; on the server also starts a new route and tells
+    /// every client (respawns use the overload with a rotation, which does the same).
+    void Warp(const Vec3& position);
+    /// Server: resets the client to the replayed position when its claim is too far from it.
+    void RubberbandCheck(const Vec3& expectedPosition);
+    float GetMaximumSpeedForState(MoveState moveState) const;
+    /// False for a move longer than epsilon by a dead player.
+    bool IsValidMove(const Vec3& move) const;
+    bool WasValidSpeed(const Vec3& moveVelocity, MoveState previousState, MoveState nextState,
+                       bool combining) const;
+    /// Server: health lost for landing at lastFall's vertical speed.
+    void ApplyFallDamage();
+    /// One replay step of the received moves (server and other clients).
+    void ReplayStep();
 
     // --- references, found on the object when it wakes ---
     CharacterControllerVelt* controller() const;
@@ -214,7 +267,13 @@ class PlayerMovement : public NetworkComponentNonAlloc,
 
     Ref<CharacterControllerVelt> controller_;
     Ref<CapsuleCollider> controllerCollider_;
+    bool DeadOnServer() const;
+    /// Puts the capsule at `position` without a collision test.
+    void Place(const Vec3& position, const Quat& rotation);
+    void ReplayMoves(const Move& target, const Move* first, bool combining);
+
     Ref<Health> health_;
+    Ref<Combat> combat_;
     Ref<Endurance> endurance_;
     Ref<PlayerLook> look_;
     Ref<Animator> animator_;

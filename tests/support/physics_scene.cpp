@@ -59,4 +59,24 @@ MeshCollider& PhysicsScene::TwoTriangleFloor(float size, float y) {
                 "Floor");
 }
 
+Json GeometryOnly(const Json& node, const ComponentRegistry& registry) {
+    Json out = Json::object();
+    for (auto it = node.begin(); it != node.end(); ++it) {
+        if (it.key() == "components") {
+            Json kept = Json::array();
+            for (const Json& c : *it)
+                if (registry.Find(c.value("type", ""))) kept.push_back(c);
+            out["components"] = kept;
+        } else if (it.key() == "children" || it.key() == "objects") {
+            Json kept = Json::array();
+            for (const Json& child : *it)
+                if (!child.contains("template")) kept.push_back(GeometryOnly(child, registry));
+            out[it.key()] = kept;
+        } else {
+            out[it.key()] = *it;
+        }
+    }
+    return out;
+}
+
 }  // namespace survival::test

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/component_registry.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/capsule_collider.h"
 #include "engine/physics/height_field_collider.h"
@@ -38,5 +39,9 @@ class PhysicsScene {
     /// A square floor of two triangles, `size` across, at height `y`, centred on the origin.
     MeshCollider& TwoTriangleFloor(float size, float y = 0);
 };
+
+/// A scene node (or a whole scene) with only what `registry` knows: template instances and
+/// components of other modules (networking, database, drawing) are left out.
+Json GeometryOnly(const Json& node, const ComponentRegistry& registry);
 
 }  // namespace survival::test

@@ -20,29 +20,6 @@ namespace {
 
 constexpr float kTolerance = 1e-3f;
 
-/// Keeps what this module's registry knows: the scene's networking and database objects
-/// (template instances and their components) belong to other modules; the geometry is what
-/// these tests measure.
-Json GeometryOnly(const Json& node, const ComponentRegistry& registry) {
-    Json out = Json::object();
-    for (auto it = node.begin(); it != node.end(); ++it) {
-        if (it.key() == "components") {
-            Json kept = Json::array();
-            for (const Json& c : *it)
-                if (registry.Find(c.value("type", ""))) kept.push_back(c);
-            out["components"] = kept;
-        } else if (it.key() == "children" || it.key() == "objects") {
-            Json kept = Json::array();
-            for (const Json& child : *it)
-                if (!child.contains("template")) kept.push_back(GeometryOnly(child, registry));
-            out[it.key()] = kept;
-        } else {
-            out[it.key()] = *it;
-        }
-    }
-    return out;
-}
-
 /// The content folder's scenes through the content loader, with this module's components.
 std::shared_ptr<const Content> LoadScenes(const test::TempDir& dir) {
     ComponentRegistry registry;
@@ -52,7 +29,7 @@ std::shared_ptr<const Content> LoadScenes(const test::TempDir& dir) {
     std::filesystem::create_directories(dir.path() / "scenes");
     for (const auto& entry : std::filesystem::directory_iterator(source / "scenes")) {
         Json scene = ReadJsonFile(entry.path());
-        if (entry.path().filename() != "build.json") scene = GeometryOnly(scene, registry);
+        if (entry.path().filename() != "build.json") scene = test::GeometryOnly(scene, registry);
         std::ofstream(dir.path() / "scenes" / entry.path().filename()) << scene.dump(1);
     }
     if (std::filesystem::exists(source / "layers.json"))

@@ -8,32 +8,9 @@
 #include "engine/physics/physics_components.h"
 #include "engine/physics/rigidbody.h"
 #include "game/player/ik_handling.h"
+#include "tests/support/physics_scene.h"
 
 namespace survival::test {
-namespace {
-
-/// The scene without what belongs to other modules (templates, networking, drawing).
-Json GeometryOnly(const Json& node, const ComponentRegistry& registry) {
-    Json out = Json::object();
-    for (auto it = node.begin(); it != node.end(); ++it) {
-        if (it.key() == "components") {
-            Json kept = Json::array();
-            for (const Json& c : *it)
-                if (registry.Find(c.value("type", ""))) kept.push_back(c);
-            out["components"] = kept;
-        } else if (it.key() == "children" || it.key() == "objects") {
-            Json kept = Json::array();
-            for (const Json& child : *it)
-                if (!child.contains("template")) kept.push_back(GeometryOnly(child, registry));
-            out[it.key()] = kept;
-        } else {
-            out[it.key()] = *it;
-        }
-    }
-    return out;
-}
-
-}  // namespace
 
 MovementScene::MovementScene(bool withScene) {
     ComponentRegistry registry;

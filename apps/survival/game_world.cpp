@@ -19,11 +19,12 @@ std::shared_ptr<const Content> LoadContentOrLog(const Options& options) {
     }
 }
 
-SessionManager* LoadGameScene(World& world, const Options& options) {
+SessionManager* LoadGameScene(World& world, const Options& options, bool navigation) {
     PhysicsWorld::Of(world);
     auto& scenes = world.AddSystem<app::SceneManager>(world);
-    scenes.onSceneLoaded.AddListener(
-        [&world](const SceneDescription&) { BuildNavMesh(world, NavMeshSettings{}); });
+    if (navigation)
+        scenes.onSceneLoaded.AddListener(
+            [&world](const SceneDescription&) { BuildNavMesh(world, NavMeshSettings{}); });
     if (!scenes.LoadScene(options.scene)) return nullptr;
     auto* manager = world.FindObjectOfType<SessionManager>();
     if (!manager) log::Error("scene " + options.scene + " has no session manager");

@@ -14,8 +14,9 @@ class SessionManager;
 /// The game's content from the options' folder; nullptr (logged) when a file is bad.
 std::shared_ptr<const Content> LoadContentOrLog(const Options& options);
 
-/// Adds physics and the scene manager, loads the options' scene and builds its navigation mesh.
-/// Returns the scene's session manager; nullptr (logged) when the scene or the manager is missing.
-SessionManager* LoadGameScene(World& world, const Options& options);
+/// Adds physics and the scene manager, loads the options' scene and builds its navigation mesh
+/// (bots, which walk by sight, leave the mesh out). Returns the scene's session manager;
+/// nullptr (logged) when the scene or the manager is missing.
+SessionManager* LoadGameScene(World& world, const Options& options, bool navigation = true);
 
 }  // namespace survival

@@ -72,6 +72,13 @@ int main(int argc, char** argv) {
         player->add_option("--select", options.selectIndex, "select the character at INDEX");
     }
     bot->add_option("--count", options.count, "bots in this process")->check(CLI::PositiveNumber);
+    bot->add_option("--first-bot", options.firstBot,
+                    "number of this process's first bot (for accounts, names and lanes)")
+        ->check(CLI::NonNegativeNumber);
+    bot->add_option("--play", options.play,
+                    "seconds to play in the world: walk, run, turn and jump");
+    bot->add_option("--cheat", options.cheat,
+                    "also send moves the server must refuse: speed, teleport or dead-move");
     bot->add_option("--delete", options.deleteIndex, "delete the character at INDEX");
     bot->add_option("--stay", options.stay, "seconds to stay connected after the flow completed");
     bot->add_option("--watch", options.watch,

@@ -18,7 +18,15 @@ struct Options {
     int frames = 0;
     /// Seconds of walking forward once the local player is in the world (scripted input).
     float walk = 0;
+    /// bot: bots in this process; above 1 (or with firstBot) each gets "_N" after its
+    /// account and character name.
     int count = 1;
+    /// bot: number of the first bot of this process (-1: not numbered unless count > 1).
+    int firstBot = -1;
+    /// bot: seconds to play in the world: walk, run, turn and jump.
+    double play = 0;
+    /// bot: "speed", "teleport" or "dead-move": also make moves the server must refuse.
+    std::string cheat;
     std::string account;
     std::string password;
     std::string create;  // CLASSINDEX:NAME

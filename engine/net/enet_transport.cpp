@@ -10,6 +10,20 @@
 
 namespace survival {
 
+std::optional<std::pair<std::string, uint16_t>> ParseServerAddress(const std::string& address) {
+    const auto colon = address.rfind(':');
+    std::string host = colon == std::string::npos ? address : address.substr(0, colon);
+    if (host.empty()) return std::nullopt;
+    if (colon == std::string::npos) return std::make_pair(std::move(host), kDefaultPort);
+    const std::string port = address.substr(colon + 1);
+    if (port.empty() || port.size() > 5 ||
+        port.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const int value = std::stoi(port);
+    if (value < 1 || value > 65535) return std::nullopt;
+    return std::make_pair(std::move(host), static_cast<uint16_t>(value));
+}
+
 namespace {
 
 // ENet keeps process-wide state behind enet_initialize; count its users.
@@ -57,6 +71,18 @@ struct EnetServerTransport::State {
     bool initialised = false;
     ConnectionId nextId = 1;
     std::unordered_map<ConnectionId, ENetPeer*> peers;
+    uint64_t sentBytes = 0;
+    uint64_t receivedBytes = 0;
+
+    // ENet's own counters are 32 bits wide and left for the user to reset; a loaded server
+    // passes 4 GiB within minutes, so they move into 64-bit totals after every send or receive.
+    void CollectTotals() {
+        if (!host) return;
+        sentBytes += host->totalSentData;
+        receivedBytes += host->totalReceivedData;
+        host->totalSentData = 0;
+        host->totalReceivedData = 0;
+    }
 };
 
 EnetServerTransport::EnetServerTransport(EnetServerSettings settings)
@@ -96,6 +122,7 @@ void EnetServerTransport::Stop() {
             enet_peer_disconnect_now(peer, 0);
         state_->peers.clear();
         enet_host_flush(state_->host);
+        state_->CollectTotals();
         enet_host_destroy(state_->host);
         state_->host = nullptr;
     }
@@ -113,7 +140,11 @@ uint16_t EnetServerTransport::port() const {
 }
 
 uint64_t EnetServerTransport::totalSentBytes() const {
-    return state_->host ? state_->host->totalSentData : 0;
+    return state_->sentBytes + (state_->host ? state_->host->totalSentData : 0);
+}
+
+uint64_t EnetServerTransport::totalReceivedBytes() const {
+    return state_->receivedBytes + (state_->host ? state_->host->totalReceivedData : 0);
 }
 
 void EnetServerTransport::Poll(const TransportEventHandler& handler) {
@@ -151,6 +182,7 @@ void EnetServerTransport::Poll(const TransportEventHandler& handler) {
                 break;
         }
     }
+    state_->CollectTotals();
 }
 
 void EnetServerTransport::Send(ConnectionId connection, int channel,
@@ -171,7 +203,9 @@ void EnetServerTransport::Disconnect(ConnectionId connection) {
 }
 
 void EnetServerTransport::Flush() {
-    if (state_->host) enet_host_flush(state_->host);
+    if (!state_->host) return;
+    enet_host_flush(state_->host);
+    state_->CollectTotals();
 }
 
 std::string EnetServerTransport::AddressOf(ConnectionId connection) const {

@@ -3,13 +3,19 @@
 // connect data 0.
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/net/transport.h"
 
 namespace survival {
 
 inline constexpr uint16_t kDefaultPort = 7777;
+
+/// "HOST" or "HOST:PORT" as a host and port (kDefaultPort when none is given); nullopt for
+/// an empty host or a port outside 1..65535.
+std::optional<std::pair<std::string, uint16_t>> ParseServerAddress(const std::string& address);
 
 struct EnetServerSettings {
     /// Address to bind; "0.0.0.0" listens on every interface.
@@ -36,6 +42,8 @@ class EnetServerTransport final : public ServerTransport {
     uint16_t port() const;
     /// Bytes ENet put on the wire since Start, its own headers included (UDP/IP excluded).
     uint64_t totalSentBytes() const;
+    /// Bytes ENet took off the wire since Start, counted like totalSentBytes.
+    uint64_t totalReceivedBytes() const;
 
   private:
     struct State;

@@ -11,6 +11,8 @@
 #include "engine/math/scalar.h"
 #include "engine/render/texture_cache.h"
 #include "engine/ui/dropdown.h"
+#include "engine/ui/gui_drawer.h"
+#include "engine/ui/gui_surface.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/slider.h"
@@ -308,6 +310,25 @@ void UiDrawer::DrawWorld(World& world, double time) {
                  label->alignment, label->verticalAlignment, label->wrap);
         list.PopClipRect();
     });
+    DrawInterface(world);
+}
+
+void UiDrawer::DrawInterface(World& world) {
+    GuiSurface gui(screen_);
+    DrawInterfacePass(world, gui);
+    ImDrawList& list = *ImGui::GetBackgroundDrawList();
+    for (const GuiCommand& command : gui.commands()) {
+        const ScreenRect& r = command.rect;
+        if (!(r.width() > 0) || !(r.height() > 0) || !(command.color.a > 0)) continue;
+        if (command.kind == GuiCommand::Kind::Box) {
+            list.AddRectFilled(V(r.min), V(r.max), Color(command.color));
+        } else if (!command.text.empty() && command.fontSize > 0) {
+            list.PushClipRect(V(r.min), V(r.max), true);
+            list.AddText(Font(false, false), command.fontSize, V(r.min), Color(command.color),
+                         command.text.c_str());
+            list.PopClipRect();
+        }
+    }
 }
 
 void UiDrawer::EndFrame() {

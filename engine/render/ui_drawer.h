@@ -1,6 +1,6 @@
 #pragma once
-// Draws the interface of a world (its widget tree) with Dear ImGui's draw lists, over the
-// scene. Texts use the DejaVu fonts; bold and italic pick the matching face.
+// Draws the interface of a world (its widget tree, then its interface pass) with Dear ImGui's
+// draw lists, over the scene. Texts use the DejaVu fonts; bold and italic pick the matching face.
 
 #include <filesystem>
 #include <memory>
@@ -31,13 +31,14 @@ class UiDrawer {
     bool overlayHot() const { return overlayHot_; }
     /// Starts a frame; between this and EndFrame, ImGui calls draw a debug overlay.
     void BeginFrame(Vec2 screenSize, float dt);
-    /// Adds every canvas of `world` in drawing order.
+    /// Adds every canvas of `world` in drawing order, then what its GuiDrawer components draw.
     void DrawWorld(World& world, double time);
     /// Draws everything added since BeginFrame over the current picture.
     void EndFrame();
 
   private:
     ImFont* Font(bool bold, bool italic) const;
+    void DrawInterface(World& world);
     void RenderDrawData();
 
     TextureCache& textures_;

@@ -14,6 +14,7 @@
 #include "engine/core/layers.h"
 #include "engine/core/ref.h"
 #include "engine/input/key_code.h"
+#include "engine/math/curve.h"
 #include "engine/math/vector.h"
 #include "game/common/network_component_non_alloc.h"
 #include "game/player/move_state.h"
@@ -93,6 +94,8 @@ class PlayerMovement : public NetworkComponentNonAlloc,
     std::string landSound;
     /// Child path of the audio source for feet sounds; empty: the object's own.
     std::string feetAudioPath;
+    /// Opacity of the debug overlay's text by the camera's distance to the player, metres.
+    Curve debugVisibilityCurve{{{0, 0.3f}, {15, 0.3f}, {20, 0}}};
 
     template <class V>
     void Fields(V& v) {
@@ -126,6 +129,7 @@ class PlayerMovement : public NetworkComponentNonAlloc,
         v("jumpSound", jumpSound);
         v("landSound", landSound);
         v("feetAudioPath", feetAudioPath);
+        v("debugVisibilityCurve", debugVisibilityCurve.keys);
     }
 
     // --- state other parts read ---

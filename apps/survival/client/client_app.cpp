@@ -25,6 +25,7 @@
 #include "engine/render/window.h"
 #include "engine/ui/register_ui_components.h"
 #include "engine/ui/ui_system.h"
+#include "game/player/player_movement_debug.h"
 #ifdef SURVIVAL_CLIENT_OPENAL
 #include "engine/audio/openal_device.h"
 #endif
@@ -97,6 +98,7 @@ int RunClient(const ClientOptions& options) {
     FrameScene(world, freeCamera.transform());
 
     if (options.onWorldReady) options.onWorldReady(world);
+    PlayerMovementDebug::Install(world);
     if (!AttachNetwork(world, options)) return 1;
 
     TextureCache textures(content->root());

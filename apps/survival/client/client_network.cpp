@@ -20,21 +20,6 @@ struct WindowLogin {
     std::unique_ptr<LoginFlow> flow;
 };
 
-bool ParseAddress(const std::string& address, std::string& host, uint16_t& port) {
-    const auto colon = address.rfind(':');
-    host = colon == std::string::npos ? address : address.substr(0, colon);
-    port = kDefaultPort;
-    if (colon == std::string::npos) return !host.empty();
-    try {
-        const int value = std::stoi(address.substr(colon + 1));
-        if (value < 1 || value > 65535) return false;
-        port = static_cast<uint16_t>(value);
-    } catch (...) {
-        return false;
-    }
-    return !host.empty();
-}
-
 }  // namespace
 
 bool AttachNetwork(World& world, const ClientOptions& options) {
@@ -77,13 +62,13 @@ bool AttachNetwork(World& world, const ClientOptions& options) {
         settings.port = options.port;
         return manager->StartHost(std::make_unique<EnetServerTransport>(settings));
     }
-    std::string host;
-    uint16_t port = 0;
-    if (!ParseAddress(options.connect, host, port)) {
+    const auto address = ParseServerAddress(options.connect);
+    if (!address) {
         log::Error("bad server address: " + options.connect);
         return false;
     }
-    return manager->StartClient(std::make_unique<EnetClientTransport>(host, port));
+    return manager->StartClient(
+        std::make_unique<EnetClientTransport>(address->first, address->second));
 }
 
 void DetachNetwork(World& world) {

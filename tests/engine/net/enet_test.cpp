@@ -104,5 +104,31 @@ TEST(NetworkEnet, SpawnStateAndCallsTravelOverUdp) {
     EXPECT_TRUE(owner.isConnected());
 }
 
+TEST(NetworkEnet, ServerCountsTheBytesOfBothDirections) {
+    EnetPair net;
+    ASSERT_TRUE(net.started);
+    NetworkClient& owner = net.AddClient();
+    ASSERT_TRUE(net.StepUntil([&] {
+        return owner.isReady() && net.serverNet->FindConnection(1) &&
+               net.serverNet->FindConnection(1)->isReady();
+    }));
+    GameObject* player = net.server->Registry<SpawnableTemplates>().Instantiate(
+        *net.server, "Player", {0, 0, 0}, quat::identity);
+    ASSERT_TRUE(net.serverNet->SpawnPlayer(*player, *net.serverNet->FindConnection(1)));
+    const uint32_t netId = player->GetComponent<NetworkIdentity>()->netId();
+    ASSERT_TRUE(net.StepUntil([&] { return owner.FindSpawned(netId) != nullptr; }));
+    auto* copy = owner.FindSpawned(netId)->gameObject().GetComponent<NetStats>();
+
+    const uint64_t receivedBefore = net.serverTransport->totalReceivedBytes();
+    const uint64_t sentBefore = net.serverTransport->totalSentBytes();
+    constexpr int kCommands = 200;
+    for (int i = 0; i < kCommands; ++i)
+        copy->CallCommand<&NetStats::CmdHeal>(1);
+    ASSERT_TRUE(net.StepUntil([&] { return copy->health.get() == 100 + kCommands; }));
+    // Each command carries at least its 4-byte argument; the answers carry the new health.
+    EXPECT_GE(net.serverTransport->totalReceivedBytes() - receivedBefore, 4u * kCommands);
+    EXPECT_GT(net.serverTransport->totalSentBytes(), sentBefore);
+}
+
 }  // namespace
 }  // namespace survival::test

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <functional>
 #include <set>
 
 #include "apps/survival/client/client_app.h"
@@ -16,6 +17,8 @@
 #include "engine/physics/physics_components.h"
 #endif
 #include "engine/render/register_render_components.h"
+#include "engine/ui/gui_drawer.h"
+#include "engine/ui/gui_surface.h"
 #include "engine/ui/register_ui_components.h"
 #include "tests/support/test_world.h"
 
@@ -100,8 +103,10 @@ struct Picture {
     const unsigned char* At(int x, int y) const { return &rgb[3 * (std::size_t(y) * width + x)]; }
 };
 
-/// Runs the client on `scene` of `content` and reads back the screenshot it wrote.
-Picture Shoot(std::shared_ptr<const Content> content, const std::string& scene) {
+/// Runs the client on `scene` of `content` and reads back the screenshot it wrote; `ready`
+/// may add to the world before the first frame.
+Picture Shoot(std::shared_ptr<const Content> content, const std::string& scene,
+              std::function<void(World&)> ready = {}) {
     test::TempDir dir;
     ClientOptions options;
     options.mode = ClientMode::Host;
@@ -111,6 +116,7 @@ Picture Shoot(std::shared_ptr<const Content> content, const std::string& scene) 
     options.height = kHeight;
     options.frames = 3;
     options.screenshot = dir.path() / "shot.png";
+    options.onWorldReady = std::move(ready);
     Picture picture;
     if (RunClient(options) != 0) return picture;
     int channels = 0;
@@ -173,6 +179,37 @@ TEST(Screenshot, CollidersWithoutRenderersShowAsPlaceholders) {
     EXPECT_GT(sky[2], sky[0] + 40) << "the sky is hidden";
 }
 #endif
+
+/// A magenta box with a black text too long for the rectangle it is given.
+class InterfaceMarker : public Component, public GuiDrawer {
+  public:
+    void OnGUI(GuiSurface& gui) override {
+        gui.Box({{200, 20}, {300, 80}}, {1, 0, 1, 1});
+        gui.Label({{210, 30}, {280, 70}}, "MMMMMMMMMMMM\nMMMMMMMMMMMM", {0, 0, 0, 1}, 16);
+    }
+};
+
+TEST(Screenshot, TheInterfacePassDrawsBoxesAndTextCutAtTheirRectangle) {
+    if (!CanOpenWindow()) GTEST_SKIP() << "no display: " << SDL_GetError();
+    const Picture shot = Shoot(BuiltInScene(), "Test", [](World& world) {
+        world.CreateObject("Marker").AddComponent<InterfaceMarker>();
+    });
+    ASSERT_FALSE(shot.rgb.empty()) << "no PNG written";
+    const unsigned char* box = shot.At(205, 25);
+    EXPECT_GT(box[0], 240);
+    EXPECT_LT(box[1], 15);
+    EXPECT_GT(box[2], 240);
+    auto darkIn = [&](int x0, int x1, int y0, int y1) {
+        int dark = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (const unsigned char* p = shot.At(x, y); p[0] < 80 && p[1] < 80 && p[2] < 80)
+                    ++dark;
+        return dark;
+    };
+    EXPECT_GT(darkIn(210, 280, 30, 70), 100) << "the text is drawn";
+    EXPECT_EQ(darkIn(282, 300, 20, 80), 0) << "the text stops at its rectangle";
+}
 
 TEST(Screenshot, MissingSceneFailsWithoutOpeningAWindow) {
     ClientOptions options;

@@ -1,0 +1,45 @@
+#include "apps/survival/bot/remote_player_follower.h"
+
+#include <algorithm>
+
+#include "engine/core/world.h"
+#include "engine/math/quaternion.h"
+#include "game/player/player.h"
+#include "game/player/player_movement.h"
+
+namespace survival {
+
+namespace {
+// New players are found a few times a second; their first moves wait in their queue.
+constexpr double kScanInterval = 0.25;
+}  // namespace
+
+void RemotePlayerFollower::Update() {
+    const double now = world_.time().time();
+    if (now >= nextScan_) {
+        nextScan_ = now + kScanInterval;
+        for (Player* player : world_.FindObjectsOfType<Player>()) {
+            if (player == Player::localPlayer(world_)) continue;
+            auto* movement = player->gameObject().GetComponent<PlayerMovement>();
+            if (movement && movement->enabled()) Adopt(*movement);
+        }
+    }
+    std::erase_if(followed_, [](const Ref<PlayerMovement>& m) { return !m; });
+    for (const Ref<PlayerMovement>& ref : followed_) {
+        PlayerMovement& movement = *ref.Get();
+        if (movement.pendingMoves.empty()) continue;
+        const PlayerMovement::Move last = movement.pendingMoves.back();
+        movement.pendingMoves.clear();
+        movement.transform().SetPositionAndRotation(last.position,
+                                                    math::Euler(0, last.yRotation, 0));
+        movement.state = last.state;
+    }
+}
+
+void RemotePlayerFollower::Adopt(PlayerMovement& movement) {
+    // The capsule stays: the server's copy collides with it, so the prediction must too.
+    movement.SetEnabled(false);
+    followed_.push_back(&movement);
+}
+
+}  // namespace survival

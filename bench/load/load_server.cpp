@@ -1,0 +1,129 @@
+#include "bench/load/load_server.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "apps/survival/game_world.h"
+#include "engine/app/application.h"
+#include "engine/core/log.h"
+#include "engine/net/enet_transport.h"
+#include "engine/net/network_server.h"
+#include "game/player/player_movement.h"
+#include "game/session/session_manager.h"
+
+namespace survival::bench {
+
+namespace {
+
+double ThreadCpuMilliseconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
+
+}  // namespace
+
+LoadServer::LoadServer(const Options& options, std::size_t maxConnections) {
+    const auto content = LoadContentOrLog(options);
+    if (!content) return;
+    world_ = std::make_unique<World>(content);
+    auto& application = world_->Registry<app::Application>();
+    application.dataFolder = options.dataFolder;
+    application.quitFlag = &quit_;
+    manager_ = LoadGameScene(*world_, options);
+    if (!manager_) return;
+    EnetServerSettings settings;
+    settings.bindAddress = "127.0.0.1";
+    settings.port = 0;
+    settings.maxConnections = maxConnections;
+    auto transport = std::make_unique<EnetServerTransport>(settings);
+    transport_ = transport.get();
+    if (!manager_->StartServer(std::move(transport))) return;
+    // The server's own limit is a setting of `survival server` (256); the load test measures
+    // beyond it.
+    manager_->server()->maxConnections = maxConnections;
+    world_->SetClock(clock_);
+    period_ = world_->time().fixedDeltaTime();
+    last_ = clock_->Now();
+    next_ = last_ + period_;
+    started_ = true;
+}
+
+LoadServer::~LoadServer() {
+    if (!started_) return;
+    manager_->StopServer();
+    world_->Tick(world_->time().fixedDeltaTime());  // sends the last messages
+}
+
+uint16_t LoadServer::port() const {
+    return transport_ ? transport_->port() : 0;
+}
+
+std::size_t LoadServer::onlinePlayers() const {
+    return manager_ ? manager_->OnlinePlayerObjects().size() : 0;
+}
+
+uint64_t LoadServer::sentBytes() const {
+    return transport_ ? transport_->totalSentBytes() : 0;
+}
+
+uint64_t LoadServer::receivedBytes() const {
+    return transport_ ? transport_->totalReceivedBytes() : 0;
+}
+
+void LoadServer::Record(bool on) {
+    recording_ = on;
+    seen_.clear();
+    if (on) CountResets();
+}
+
+// Called after every tick: one tick resets a player a few times at most, so a route that
+// wraps at 256 is still counted exactly.
+void LoadServer::CountResets() {
+    if (!manager_) return;
+    for (GameObject* object : manager_->OnlinePlayerObjects()) {
+        const auto* movement = object->GetComponent<PlayerMovement>();
+        if (!movement) continue;
+        auto [it, added] =
+            seen_.try_emplace(object->name(), Seen{movement->route, movement->rubbered});
+        if (added) continue;
+        resets_ += static_cast<uint8_t>(movement->route - it->second.route);
+        positionCheckResets_ += movement->rubbered - it->second.rubbered;
+        it->second = {movement->route, movement->rubbered};
+    }
+}
+
+// The frame loop of `survival server`, with the tick timed.
+void LoadServer::TickOnce() {
+    const double now = clock_->Now();
+    const double cpuStart = ThreadCpuMilliseconds();
+    const auto wallStart = std::chrono::steady_clock::now();
+    world_->Tick(static_cast<float>(now - last_));
+    const auto wallEnd = std::chrono::steady_clock::now();
+    const double cpuEnd = ThreadCpuMilliseconds();
+    if (recording_) {
+        cpuTimes_.push_back(cpuEnd - cpuStart);
+        wallTimes_.push_back(
+            std::chrono::duration<double, std::milli>(wallEnd - wallStart).count());
+        CountResets();
+    }
+    last_ = now;
+    const double wait = next_ - clock_->Now();
+    if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(std::min(wait, 0.05)));
+    next_ = std::max(next_ + period_, clock_->Now());
+}
+
+bool LoadServer::RunUntil(const std::function<bool()>& done, double seconds) {
+    if (!started_) return false;
+    const double end = clock_->Now() + seconds;
+    while (clock_->Now() < end) {
+        TickOnce();
+        if (done()) return true;
+    }
+    return false;
+}
+
+}  // namespace survival::bench

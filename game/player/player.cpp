@@ -52,49 +52,49 @@ Animator* Player::animator() const {
     return GetComponentInChildren<Animator>(true);
 }
 AudioSource* Player::audioSource() const {
-    return GetComponent<AudioSource>();
+    return Part(parts_.audioSource);
 }
 Endurance* Player::endurance() const {
-    return GetComponent<Endurance>();
+    return Part(parts_.endurance);
 }
 Hydration* Player::hydration() const {
-    return GetComponent<Hydration>();
+    return Part(parts_.hydration);
 }
 Nutrition* Player::nutrition() const {
-    return GetComponent<Nutrition>();
+    return Part(parts_.nutrition);
 }
 Temperature* Player::temperature() const {
-    return GetComponent<Temperature>();
+    return Part(parts_.temperature);
 }
 CharacterControllerVelt* Player::controller() const {
-    return GetComponent<CharacterControllerVelt>();
+    return Part(parts_.controller);
 }
 PlayerEquipment* Player::equipment() const {
-    return GetComponent<PlayerEquipment>();
+    return Part(parts_.equipment);
 }
 PlayerHeartbeat* Player::heartbeat() const {
-    return GetComponent<PlayerHeartbeat>();
+    return Part(parts_.heartbeat);
 }
 PlayerHotbar* Player::hotbar() const {
-    return GetComponent<PlayerHotbar>();
+    return Part(parts_.hotbar);
 }
 PlayerInteraction* Player::interaction() const {
-    return GetComponent<PlayerInteraction>();
+    return Part(parts_.interaction);
 }
 PlayerInventory* Player::inventory() const {
-    return GetComponent<PlayerInventory>();
+    return Part(parts_.inventory);
 }
 PlayerRespawning* Player::respawning() const {
-    return GetComponent<PlayerRespawning>();
+    return Part(parts_.respawning);
 }
 IMoveStateSource* Player::movement() const {
-    return GetComponent<IMoveStateSource>();
+    return Part(parts_.movement);
 }
 IPlayerMotion* Player::motion() const {
-    return GetComponent<IPlayerMotion>();
+    return Part(parts_.motion);
 }
 ILookSource* Player::look() const {
-    return GetComponent<ILookSource>();
+    return Part(parts_.look);
 }
 
 Player* Player::Find(World& world, const std::string& name) {
@@ -196,7 +196,14 @@ void Player::UpdateAnimations(float deltaTime) {
         }
     }
 
-    for (Animator* a : gameObject().GetComponentsInChildren<Animator>(true)) {
+    if (animators_.empty() || std::any_of(animators_.begin(), animators_.end(),
+                                          [](const Ref<Animator>& a) { return !a; })) {
+        animators_.clear();
+        for (Animator* a : gameObject().GetComponentsInChildren<Animator>(true))
+            animators_.push_back(a);
+    }
+    for (const Ref<Animator>& ref : animators_) {
+        Animator* a = ref.Get();
         a->SetBool("DEAD", dead);
         a->SetFloat("DirX",
                     Damp(a->GetFloat("DirX"), velocity.x, animationDirectionDampening, deltaTime));

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/component_registry.h"
 #include "engine/core/world.h"
@@ -137,6 +138,27 @@ class Player : public Entity, public ICharacterPersistence {
 
   private:
     void ApplyReplicatedIdentity();
+
+    struct Parts {
+        Ref<AudioSource> audioSource;
+        Ref<Endurance> endurance;
+        Ref<Hydration> hydration;
+        Ref<Nutrition> nutrition;
+        Ref<Temperature> temperature;
+        Ref<CharacterControllerVelt> controller;
+        Ref<PlayerEquipment> equipment;
+        Ref<PlayerHeartbeat> heartbeat;
+        Ref<PlayerHotbar> hotbar;
+        Ref<PlayerInteraction> interaction;
+        Ref<PlayerInventory> inventory;
+        Ref<PlayerRespawning> respawning;
+        Ref<IMoveStateSource> movement;
+        Ref<IPlayerMotion> motion;
+        Ref<ILookSource> look;
+    };
+    mutable Parts parts_;
+    /// The animators under the object, found again when one of them is gone.
+    std::vector<Ref<Animator>> animators_;
 
     // Replicated so clients can tell who a player object is.
 };

@@ -15,13 +15,13 @@
 namespace survival {
 
 Health* Entity::health() const {
-    return GetComponent<Health>();
+    return Part(health_);
 }
 Combat* Entity::combat() const {
-    return GetComponent<Combat>();
+    return Part(combat_);
 }
 Collider* Entity::collider() const {
-    return GetComponent<Collider>();
+    return Part(collider_);
 }
 
 Combat::Combat() {

@@ -4,6 +4,7 @@
 
 #include "engine/core/world.h"
 #include "engine/math/quaternion.h"
+#include "game/controller/character_controller_velt.h"
 #include "game/player/player.h"
 #include "game/player/player_movement.h"
 
@@ -37,8 +38,11 @@ void RemotePlayerFollower::Update() {
 }
 
 void RemotePlayerFollower::Adopt(PlayerMovement& movement) {
-    // The capsule stays: the server's copy collides with it, so the prediction must too.
+    // The capsule stays, since the server's copy collides with it and so must the prediction;
+    // only the controller's own per-frame slope checks go.
     movement.SetEnabled(false);
+    if (auto* controller = movement.gameObject().GetComponent<CharacterControllerVelt>())
+        controller->SetEnabled(false);
     followed_.push_back(&movement);
 }
 

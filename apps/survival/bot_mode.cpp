@@ -1,8 +1,11 @@
 #include "apps/survival/bot_mode.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -15,11 +18,7 @@ namespace survival {
 
 namespace {
 
-// Bots of one process log in one after another, so each walks off its spawn before the next
-// may arrive there.
-constexpr double kLoginInterval = 1.5;
-
-std::vector<BotSetup> SetupsFor(const Options& options) {
+std::vector<BotSetup> SetupsFor(const Options& options, const std::shared_ptr<BotOutput>& out) {
     std::vector<BotSetup> setups;
     const bool numbered = options.count > 1 || options.firstBot >= 0;
     const int first = std::max(options.firstBot, 0);
@@ -31,6 +30,7 @@ std::vector<BotSetup> SetupsFor(const Options& options) {
         setup.number = first + i;
         setup.account = options.account;
         setup.lanes = lanes;
+        setup.output = out;
         if (numbered) {
             const std::string suffix = "_" + std::to_string(setup.number);
             setup.account += suffix;
@@ -52,6 +52,41 @@ void PrintSummary(const BotClient& bot) {
               << std::endl;
 }
 
+/// Frames the bots `first`, `first + stride`, ... at the fixed step until all of them are done;
+/// bot i connects `interval` x i seconds after `begin`.
+void RunShare(std::vector<std::unique_ptr<BotClient>>& bots, std::size_t first, std::size_t stride,
+              double interval, double begin, const std::shared_ptr<RealClock>& clock,
+              const app::QuitFlag& quit, std::atomic<bool>& failed) {
+    std::vector<double> last(bots.size(), -1);
+    const double frame = 1.0 / 50;
+    double next = clock->Now();
+    while (!quit.requested() && !failed) {
+        bool allDone = true;
+        for (std::size_t i = first; i < bots.size(); i += stride) {
+            const double now = clock->Now();
+            if (last[i] < 0) {
+                if (now < begin + interval * static_cast<double>(i)) {
+                    allDone = false;
+                    continue;
+                }
+                if (!bots[i]->Start(clock)) {
+                    failed = true;
+                    break;
+                }
+                last[i] = now;
+            }
+            bots[i]->Frame(static_cast<float>(now - last[i]));
+            last[i] = now;
+            allDone = allDone && bots[i]->done();
+        }
+        if (allDone) break;
+        next = std::max(next + frame, clock->Now());
+        std::this_thread::sleep_for(std::chrono::duration<double>(next - clock->Now()));
+    }
+    for (std::size_t i = first; i < bots.size(); i += stride)
+        bots[i]->Stop();
+}
+
 }  // namespace
 
 int RunBot(const Options& options, const app::QuitFlag& quit) {
@@ -71,47 +106,28 @@ int RunBot(const Options& options, const app::QuitFlag& quit) {
     if (!content) return 1;
 
     std::vector<std::unique_ptr<BotClient>> bots;
-    for (BotSetup& setup : SetupsFor(options))
+    auto output = std::make_shared<BotOutput>();
+    for (BotSetup& setup : SetupsFor(options, output))
         bots.push_back(std::make_unique<BotClient>(content, options, std::move(setup)));
+    // Each bot has its own world, so bots run side by side on threads of their own.
+    const auto threads = static_cast<std::size_t>(std::clamp(
+        options.threads > 0 ? options.threads : (options.count + 19) / 20, 1, options.count));
     auto clock = std::make_shared<RealClock>();
     const double begin = clock->Now();
-    std::vector<double> last(bots.size(), -1);
-    bool failed = false;
+    std::atomic<bool> failed = false;
+    std::vector<std::thread> pool;
+    for (std::size_t t = 1; t < threads; ++t)
+        pool.emplace_back(RunShare, std::ref(bots), t, threads, options.loginInterval, begin, clock,
+                          std::cref(quit), std::ref(failed));
+    RunShare(bots, 0, threads, options.loginInterval, begin, clock, quit, failed);
+    for (std::thread& thread : pool)
+        thread.join();
 
-    // One frame per fixed step for every bot, on one thread.
-    const double frame = 1.0 / 50;
-    double next = begin;
-    while (!quit.requested() && !failed) {
-        bool allDone = true;
-        for (std::size_t i = 0; i < bots.size(); ++i) {
-            const double now = clock->Now();
-            if (last[i] < 0) {
-                if (now < begin + kLoginInterval * static_cast<double>(i)) {
-                    allDone = false;
-                    continue;
-                }
-                if (!bots[i]->Start(clock)) {
-                    failed = true;
-                    break;
-                }
-                last[i] = now;
-            }
-            bots[i]->Frame(static_cast<float>(now - last[i]));
-            last[i] = now;
-            allDone = allDone && bots[i]->done();
-        }
-        if (allDone) break;
-        next = std::max(next + frame, clock->Now());
-        std::this_thread::sleep_until(std::chrono::steady_clock::now() +
-                                      std::chrono::duration<double>(next - clock->Now()));
-    }
     bool completed = !failed;
-    for (auto& bot : bots) {
-        bot->Stop();
+    for (const auto& bot : bots) {
         completed = completed && bot->completed();
-    }
-    for (const auto& bot : bots)
         PrintSummary(*bot);
+    }
     if (completed) std::cout << "completed" << std::endl;
     return completed ? 0 : 1;
 }

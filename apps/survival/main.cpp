@@ -75,6 +75,12 @@ int main(int argc, char** argv) {
     bot->add_option("--first-bot", options.firstBot,
                     "number of this process's first bot (for accounts, names and lanes)")
         ->check(CLI::NonNegativeNumber);
+    bot->add_option("--login-interval", options.loginInterval,
+                    "seconds between the logins of this process's bots")
+        ->capture_default_str()
+        ->check(CLI::NonNegativeNumber);
+    bot->add_option("--threads", options.threads, "threads for the bots (default: one per 20)")
+        ->check(CLI::NonNegativeNumber);
     bot->add_option("--play", options.play,
                     "seconds to play in the world: walk, run, turn and jump");
     bot->add_option("--cheat", options.cheat,

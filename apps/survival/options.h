@@ -23,6 +23,10 @@ struct Options {
     int count = 1;
     /// bot: number of the first bot of this process (-1: not numbered unless count > 1).
     int firstBot = -1;
+    /// bot: seconds between the logins of this process's bots.
+    double loginInterval = 1.5;
+    /// bot: threads that run the bots (0: one per 20 bots).
+    int threads = 0;
     /// bot: seconds to play in the world: walk, run, turn and jump.
     double play = 0;
     /// bot: "speed", "teleport" or "dead-move": also make moves the server must refuse.

@@ -37,10 +37,10 @@ struct Settings {
     int max = 100000;
     double seconds = 20;
     double settle = 3;
-    // Each bot replays every other player, so a bot's CPU grows with N; ten per process
-    // keeps one process from starving its bots below the move rate at the smaller N.
-    int botsPerProcess = 10;
-    double loginTimeout = 120;
+    // One process holds the bots (on a thread per ten), so they share their lane choices and
+    // log in one after another instead of landing on the spawns together.
+    int botsPerProcess = 400;
+    double loginTimeout = 400;
     int connections = 4095;
     std::string logLevel = "warning";
     bool keep = false;

@@ -18,6 +18,8 @@ struct BotLaunch {
     int count = 0;
     int botsPerProcess = 50;
     double playSeconds = 60;
+    /// Seconds between two logins of one process's bots.
+    double loginInterval = 1.5;
     double flowTimeout = 60;
     std::filesystem::path logFolder;
 };

@@ -127,6 +127,8 @@ std::optional<BotStats> BotClient::stats() const {
 }
 
 void BotClient::Print(const std::string& line) const {
+    std::unique_lock<std::mutex> lock;
+    if (setup_.output) lock = std::unique_lock(setup_.output->mutex);
     std::cout << setup_.label << line << std::endl;
 }
 

@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,11 @@ namespace survival {
 class ScriptedInput;
 class SessionManager;
 
+/// Where the bots of a process print: one line at a time, whichever thread runs them.
+struct BotOutput {
+    std::mutex mutex;
+};
+
 struct BotSetup {
     std::string account;
     /// Character name for the create step ("" keeps the options' own).
@@ -28,6 +34,7 @@ struct BotSetup {
     std::string label;
     /// Shared by the bots of a process.
     std::shared_ptr<BotLanes> lanes;
+    std::shared_ptr<BotOutput> output;
 };
 
 class BotClient {

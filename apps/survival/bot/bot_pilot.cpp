@@ -127,7 +127,10 @@ void BotPilot::Update() {
             const bool leave = cheat_ == BotCheat::DeadMove;
             if (const auto lane = ChooseLane(stats_.position, leave)) {
                 lane_ = *lane;
-                if (lanes_) lanes_->byBot[number_] = {lane_.start, lane_.direction};
+                if (lanes_) {
+                    std::lock_guard lock(lanes_->mutex);
+                    lanes_->byBot[number_] = {lane_.start, lane_.direction};
+                }
                 phase_ = leave ? Phase::GoingOut : Phase::Transit;
             } else {
                 phase_ = Phase::Idle;
@@ -135,7 +138,7 @@ void BotPilot::Update() {
             break;
         }
         case Phase::Transit:
-            if (Steer(LanePoint(lane_.near), false, kTurnOnTheSpot)) {
+            if (Steer(LanePoint(lane_.near), false, kTurnWhileLeaving)) {
                 phase_ = Phase::Patrol;
                 outward_ = true;
             }
@@ -195,7 +198,8 @@ std::optional<BotPilot::Lane> BotPilot::ChooseLane(const Vec3& from, bool leaveZ
         centre = zone->transform().position();
     // A crowded spawn sends a patrolling bot on to a lane of another start position.
     std::vector<Vec3> starts{from};
-    if (!leaveZone)
+    // Cheaters keep to their own spawn's fan, where their resets stay away from other lanes.
+    if (!leaveZone && cheat_ == BotCheat::None)
         for (const NetworkStartPosition* start : world_.FindObjectsOfType<NetworkStartPosition>())
             if (glm::length(Flat(start->transform().position() - from)) > 0.5f)
                 starts.push_back(start->transform().position());
@@ -309,12 +313,14 @@ float BotPilot::Separation(const Vec3& from, const Vec3& direction) const {
         const float cosine = std::clamp(glm::dot(glm::normalize(to), direction), -1.0f, 1.0f);
         separation = std::min(separation, std::acos(cosine) * math::kRad2Deg);
     }
-    if (lanes_)
+    if (lanes_) {
+        std::lock_guard lock(lanes_->mutex);
         for (const auto& [number, taken] : lanes_->byBot) {
             if (number == number_ || glm::length(Flat(taken.start - from)) > 0.5f) continue;
             const float cosine = std::clamp(glm::dot(taken.direction, direction), -1.0f, 1.0f);
             separation = std::min(separation, std::acos(cosine) * math::kRad2Deg);
         }
+    }
     return separation;
 }
 

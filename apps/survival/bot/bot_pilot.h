@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <string>
@@ -43,6 +44,8 @@ struct BotLanes {
         Vec3 direction{0, 0, 1};
     };
     std::map<int, Taken> byBot;
+    /// Bots of a process may run on several threads.
+    std::mutex mutex;
 };
 
 struct BotStats {
@@ -89,7 +92,8 @@ class BotPilot {
     std::optional<float> OpenLength(const Vec3& from, const Vec3& direction, float length,
                                     bool toEdge) const;
     /// Whether the straight walk from `from` to `to` is open and keeps clear of the start
-    /// positions `starts` (the first, where the walk begins, excepted).
+    /// positions `starts` (the first, where the walk begins, excepted): someone may appear
+    /// there at any time.
     bool CanWalkOver(const Vec3& from, const Vec3& to, const std::vector<Vec3>& starts) const;
     /// Degrees between `direction` and the nearest other player or taken lane, as seen from
     /// `from`.

@@ -146,9 +146,14 @@ TEST(MovementE2E, TwentyBotsPlayAMinuteHonestOnesAreNeverResetAndEveryCheatIs) {
         EXPECT_GE(bot.cheats, 3);
         EXPECT_EQ(bot.refused, bot.cheats) << "each cheat is answered by a reset";
     }
+    // An honest player refused shows what else the server refused in that second.
     for (const std::string& line : server.lines()) {
-        if (line.find("rejected") == std::string::npos) continue;
-        EXPECT_EQ(line.find("walker"), std::string::npos) << line;
+        if (line.find("rejected") == std::string::npos || line.find("walker") == std::string::npos)
+            continue;
+        std::string context;
+        for (const std::string& other : server.lines())
+            if (other.compare(0, 20, line, 0, 20) == 0) context += other + "\n";
+        ADD_FAILURE() << "an honest bot was refused:\n" << context;
     }
 }
 

@@ -130,5 +130,35 @@ TEST(NetworkEnet, ServerCountsTheBytesOfBothDirections) {
     EXPECT_GT(net.serverTransport->totalSentBytes(), sentBefore);
 }
 
+TEST(NetworkEnet, ServerAddressesParseWithTheDefaultPortAndRefuseBadPorts) {
+    struct Case {
+        std::string text;
+        bool valid;
+        std::string host;
+        uint16_t port;
+    };
+    const Case cases[] = {
+        {"127.0.0.1:7801", true, "127.0.0.1", 7801},
+        {"example.org", true, "example.org", kDefaultPort},
+        {"host:65535", true, "host", 65535},
+        {"", false, "", 0},
+        {":7777", false, "", 0},
+        {"host:", false, "", 0},
+        {"host:0", false, "", 0},
+        {"host:65536", false, "", 0},
+        {"host:77x", false, "", 0},
+        {"host:-1", false, "", 0},
+        {"host:99999999999", false, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto parsed = ParseServerAddress(c.text);
+        ASSERT_EQ(parsed.has_value(), c.valid);
+        if (!c.valid) continue;
+        EXPECT_EQ(parsed->first, c.host);
+        EXPECT_EQ(parsed->second, c.port);
+    }
+}
+
 }  // namespace
 }  // namespace survival::test

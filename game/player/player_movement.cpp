@@ -667,8 +667,9 @@ float PlayerMovement::GetMaximumSpeedForState(MoveState moveState) const {
 }
 
 bool PlayerMovement::DeadOnServer() const {
-    // The server's own health decides, whatever state the client claims.
-    if (const Health* h = health_.Get(); h && h->current() <= 0) return true;
+    // The server's own health decides, whatever state the client claims; only an object
+    // without health goes by the state.
+    if (const Health* h = health_.Get()) return h->current() <= 0;
     return state == MoveState::DEAD;
 }
 

@@ -288,6 +288,16 @@ TEST_F(MovementReplication, ADeadPlayerMayOnlyMoveByEpsilon) {
         onServer->pendingMoves.clear();
         Step(2);
     }
+    // Alive by the server's health, a dead state claimed before does not hold it to epsilon.
+    onServer->GetComponent<Health>()->SetCurrent(100);
+    onServer->state = MoveState::DEAD;
+    const uint8_t route = onServer->route;
+    const Vec3 start = ServerPosition();
+    claimed = start;
+    Send(2, 0.15f, MoveState::WALKING);
+    onServer->ReplayStep();
+    EXPECT_EQ(onServer->route, route);
+    EXPECT_NEAR(ServerPosition().x, start.x + 0.15f, 1e-3f);
 }
 
 TEST_F(MovementReplication, FallDamageByLandingSpeed) {

@@ -40,6 +40,7 @@ constexpr float kCrowded = 10;
 // How close the walk over to another start's lane may pass a start position, where the next
 // bot may appear.
 constexpr float kStartClearance = 2.5f;
+constexpr float kLaneEntry = 6;
 constexpr float kCheatInterval = 5;
 constexpr float kSpeedCheatSeconds = 0.4f;
 constexpr float kSpeedCheatFactor = 3;
@@ -138,7 +139,9 @@ void BotPilot::Update() {
             break;
         }
         case Phase::Transit:
-            if (Steer(LanePoint(lane_.near), false, kTurnWhileLeaving)) {
+            if (lane_.joining) {
+                if (Steer(lane_.entry, false, kTurnWhileLeaving)) lane_.joining = false;
+            } else if (Steer(LanePoint(lane_.near), false, kTurnWhileLeaving)) {
                 phase_ = Phase::Patrol;
                 outward_ = true;
             }
@@ -148,6 +151,10 @@ void BotPilot::Update() {
             Cheat();
             break;
         case Phase::GoingOut:
+            if (lane_.joining) {
+                if (Steer(lane_.entry, false, kTurnWhileLeaving)) lane_.joining = false;
+                break;
+            }
             // Falling past the zone's reach, the bot dies at its next damage tick.
             if (Steer(LanePoint(lane_.far), true, kTurnWhileLeaving)) Stand();
             break;
@@ -196,13 +203,11 @@ std::optional<BotPilot::Lane> BotPilot::ChooseLane(const Vec3& from, bool leaveZ
     Vec3 centre{0, 0, 0};
     if (const auto* zone = world_.FindObjectOfType<BattleRoyaleSphere>())
         centre = zone->transform().position();
-    // A crowded spawn sends a patrolling bot on to a lane of another start position.
+    // A crowded spawn sends the bot on to a lane of another start position.
     std::vector<Vec3> starts{from};
-    // Cheaters keep to their own spawn's fan, where their resets stay away from other lanes.
-    if (!leaveZone && cheat_ == BotCheat::None)
-        for (const NetworkStartPosition* start : world_.FindObjectsOfType<NetworkStartPosition>())
-            if (glm::length(Flat(start->transform().position() - from)) > 0.5f)
-                starts.push_back(start->transform().position());
+    for (const NetworkStartPosition* start : world_.FindObjectsOfType<NetworkStartPosition>())
+        if (glm::length(Flat(start->transform().position() - from)) > 0.5f)
+            starts.push_back(start->transform().position());
     const int preferred = (number_ * 7) % kLaneAngles;
 
     std::optional<Lane> best;
@@ -219,7 +224,10 @@ std::optional<BotPilot::Lane> BotPilot::ChooseLane(const Vec3& from, bool leaveZ
             const auto open =
                 OpenLength(start, direction, leaveZone ? kLongestWayOut : kLaneFar, leaveZone);
             if (!open) continue;
-            if (k > 0 && !CanWalkOver(from, start + direction * kLaneNear, starts)) continue;
+            // Another start's lane is joined well inside its patrol, where lanes are far enough
+            // apart to walk across and only bots leaving their spawns pass.
+            const Vec3 entry = start + direction * (k == 0 ? 0.0f : kLaneEntry);
+            if (k > 0 && !CanWalkOver(from, entry, starts)) continue;
             // Lanes closer than kCrowded touch near their start; walking over to another start
             // must buy a clearly emptier lane.
             float score = std::min(Separation(start, direction), kEnoughSeparation);
@@ -229,7 +237,7 @@ std::optional<BotPilot::Lane> BotPilot::ChooseLane(const Vec3& from, bool leaveZ
             const int rank = leaveZone ? std::abs(i - kLaneAngles / 2) : std::abs(i - preferred);
             if (score > bestScore || (score == bestScore && rank < bestRank)) {
                 const float far = leaveZone ? *open + kPastTheEdge : kLaneFar;
-                best = Lane{start, direction, leaveZone ? 0 : kLaneNear, far};
+                best = Lane{start, direction, leaveZone ? 0 : kLaneNear, far, k > 0, entry};
                 bestScore = score;
                 bestRank = rank;
             }

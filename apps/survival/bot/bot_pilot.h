@@ -81,11 +81,14 @@ class BotPilot {
         /// Patrol between these distances from the start.
         float near = 0;
         float far = 0;
+        /// On the way to `entry` first: the lane belongs to another start position.
+        bool joining = false;
+        Vec3 entry{0, 0, 0};
     };
 
     void Begin(Player& player, PlayerMovement& movement);
-    /// Chooses a lane from `from` or another start position (a patrol), or from `from` over
-    /// the edge of the world (leaving the zone); nullopt when no direction is open.
+    /// Chooses a lane from `from` or another start position, for a patrol or over the edge
+    /// of the world (leaving the zone); nullopt when no direction is open.
     std::optional<Lane> ChooseLane(const Vec3& from, bool leaveZone);
     /// How far the lane from `from` along `direction` is open, up to `length`; with `toEdge`,
     /// the distance to the edge of the ground it reaches (nullopt when it reaches none).

@@ -205,9 +205,11 @@ std::optional<BotPilot::Lane> BotPilot::ChooseLane(const Vec3& from, bool leaveZ
         centre = zone->transform().position();
     // A crowded spawn sends the bot on to a lane of another start position.
     std::vector<Vec3> starts{from};
-    for (const NetworkStartPosition* start : world_.FindObjectsOfType<NetworkStartPosition>())
-        if (glm::length(Flat(start->transform().position() - from)) > 0.5f)
-            starts.push_back(start->transform().position());
+    // Cheaters keep to their own spawn's lanes, where their resets stay clear of the others.
+    if (!leaveZone && cheat_ == BotCheat::None)
+        for (const NetworkStartPosition* start : world_.FindObjectsOfType<NetworkStartPosition>())
+            if (glm::length(Flat(start->transform().position() - from)) > 0.5f)
+                starts.push_back(start->transform().position());
     const int preferred = (number_ * 7) % kLaneAngles;
 
     std::optional<Lane> best;
@@ -312,11 +314,12 @@ float BotPilot::Separation(const Vec3& from, const Vec3& direction) const {
     float separation = 180;
     for (const Player* other : world_.FindObjectsOfType<Player>()) {
         if (other == player_.Get()) continue;
-        Vec3 to = Flat(other->transform().position() - from);
-        const float distance = glm::length(to);
-        if (distance > kLaneFar + 5) continue;
-        // One that has only just left the spawn shows its lane by where it faces.
-        to = distance < 3 ? Flat(other->transform().forward()) : to;
+        const Transform& body = other->transform();
+        Vec3 to = Flat(body.position() - from);
+        if (glm::length(to) > kLaneFar + 5) continue;
+        // One still on its way to a lane shows the lane by where it is heading.
+        if (glm::length(to) < kLaneNear)
+            to = Flat(body.position() + body.forward() * kLaneNear - from);
         if (glm::length(to) < 1e-3f) continue;
         const float cosine = std::clamp(glm::dot(glm::normalize(to), direction), -1.0f, 1.0f);
         separation = std::min(separation, std::acos(cosine) * math::kRad2Deg);
@@ -341,6 +344,7 @@ bool BotPilot::Steer(const Vec3& target, bool run, float turnOnTheSpot) {
     }
     const float error = WrapDegrees(Yaw(to) - Yaw(body.forward()));
     const bool walk = std::fabs(error) <= turnOnTheSpot;
+    walking_ = walk;
     input_.HoldAxis("Horizontal2", std::clamp(error / 30.0f, -1.0f, 1.0f));
     input_.HoldAxis("Vertical", walk ? 1.0f : 0.0f);
     SetRunning(run && walk);
@@ -348,6 +352,7 @@ bool BotPilot::Steer(const Vec3& target, bool run, float turnOnTheSpot) {
 }
 
 void BotPilot::Stand() {
+    walking_ = false;
     input_.HoldAxis("Horizontal2", 0);
     input_.HoldAxis("Vertical", 0);
     SetRunning(false);
@@ -374,6 +379,7 @@ void BotPilot::Patrol() {
     if (now_ >= nextJump_ && cheatUntil_ < 0 &&
         (state == MoveState::WALKING || state == MoveState::RUNNING)) {
         input_.Tap(KeyCode::Space);
+        lastJump_ = now_;
         nextJump_ = now_ + 1 + pause(random_);
     }
 }
@@ -386,12 +392,13 @@ void BotPilot::Cheat() {
     // On the ground and walking straight, with room ahead on the lane: airborne moves have
     // no speed limit, so a cheat there would prove nothing.
     const CharacterControllerVelt* controller = movement.controller();
-    if (!controller || !controller->isGrounded() ||
+    if (!walking_ || now_ < lastJump_ + 1.5 || !controller || !controller->isGrounded() ||
         (movement.state != MoveState::WALKING && movement.state != MoveState::RUNNING))
         return;
     const Vec3 position = player_->transform().position();
     const float room = glm::length(Flat(LanePoint(outward_ ? lane_.far : lane_.near) - position));
-    if (room < 8) return;
+    // Running three times too fast covers almost 10 m before the cheat ends.
+    if (room < 12) return;
     if (cheat_ == BotCheat::Speed) {
         movement.walkSpeed = normalWalkSpeed_ * kSpeedCheatFactor;
         movement.runSpeed = normalRunSpeed_ * kSpeedCheatFactor;

@@ -132,7 +132,10 @@ class BotPilot {
     double nextRunToggle_ = 0;
     bool running_ = false;
     bool shiftHeld_ = false;
+    /// Walking straight at its target this frame (not turning on the spot or standing).
+    bool walking_ = false;
     double nextJump_ = 0;
+    double lastJump_ = -1e9;
     double nextCheat_ = 0;
     double cheatUntil_ = -1;
     double lastCheat_ = -1e9;

@@ -91,12 +91,12 @@ TEST(MovementE2E, TwentyBotsPlayAMinuteHonestOnesAreNeverResetAndEveryCheatIs) {
 
     auto honest = bots("walker", {"--count", std::to_string(kHonest)});
     std::vector<test::Process*> all = {&server, honest.get()};
-    // The cheaters come last, when every honest bot is on its way out of the spawns.
+    // The cheaters come last, when every honest bot has reached its lane.
     ASSERT_TRUE(Drain(
         all, [&] { return CountLines(*honest, "] state: World") == kHonest; }, 60s))
         << honest->output();
     Drain(
-        all, [] { return false; }, 2s);
+        all, [] { return false; }, 8s);
     std::map<std::string, std::unique_ptr<test::Process>> cheaters;
     cheaters["speeder"] = bots("speeder", {"--cheat", "speed"});
     cheaters["teleporter"] = bots("teleporter", {"--cheat", "teleport"});

@@ -14,72 +14,35 @@
 #include "engine/render/register_render_components.h"
 #include "game/player/player_look.h"
 #include "game/player/register_movement_components.h"
+#include "tests/game/movement/networked_worlds.h"
 #include "tests/support/test_world.h"
 
 namespace survival {
 namespace {
 
-class LookReplication : public ::testing::Test {
+class LookReplication : public ::testing::Test, protected test::NetworkedWorlds {
   protected:
     void SetUp() override {
         ComponentRegistry registry;
         RegisterNetComponents(registry);
         RegisterRenderComponents(registry);
         RegisterMovementComponents(registry);
-        content = std::make_shared<Content>(std::move(registry));
-        content->templates().Add(ObjectTemplate::Parse(
+        auto looks = std::make_shared<Content>(std::move(registry));
+        looks->templates().Add(ObjectTemplate::Parse(
             Json::parse(R"({"name": "Looker", "components": [{"type": "NetworkIdentity"},
                 {"type": "PlayerLook"}], "children": [{"name": "Head", "position": [0, 1.6, 0]},
                 {"name": "Camera", "components": [{"type": "Camera"}]}]})"),
-            "look_test.json", content->components(), content->layers()));
-        clock = std::make_shared<ManualClock>();
-        network = std::make_shared<MemoryNetwork>(clock);
-        server = NewWorld();
-        serverNet = &server->AddSystem<NetworkServer>(*server);
-        ASSERT_TRUE(serverNet->Start(network->Listen("server")));
-        for (int i = 0; i < 2; ++i) {
-            clients.push_back(NewWorld());
-            auto& net = clients.back()->AddSystem<NetworkClient>(*clients.back());
-            net.onConnected.AddListener([&net] { net.Ready(); });
-            ASSERT_TRUE(net.Connect(network->Connect("server")));
-            clientNets.push_back(&net);
-        }
-        Step(5);
-        GameObject* object = server->Registry<SpawnableTemplates>().Instantiate(
-            *server, "Looker", {0, 0, 0}, quat::identity);
+            "look_test.json", looks->components(), looks->layers()));
+        ASSERT_NO_FATAL_FAILURE(StartWorlds(looks));
+        GameObject* object = SpawnPlayerObject("Looker");
         ASSERT_NE(object, nullptr);
-        ASSERT_TRUE(serverNet->SpawnPlayer(*object, *serverNet->FindConnection(1)));
         serverLook = object->GetComponent<PlayerLook>();
         Step(5);
     }
-    std::unique_ptr<test::TestWorld> NewWorld() {
-        auto world = std::make_unique<test::TestWorld>(content);
-        world->SetClock(clock);
-        auto& templates = world->Registry<SpawnableTemplates>();
-        for (const auto& name : content->templates().names())
-            EXPECT_TRUE(templates.Register(name, content->templates()));
-        return world;
-    }
-    void Step(int frames) {
-        for (int i = 0; i < frames; ++i) {
-            clock->Advance(0.02);
-            server->Tick(0.02f);
-            for (auto& c : clients)
-                c->Tick(0.02f);
-        }
-    }
     PlayerLook* CopyOn(std::size_t index) {
-        NetworkIdentity* identity = clientNets[index]->FindSpawned(serverLook->netId());
-        return identity ? identity->gameObject().GetComponent<PlayerLook>() : nullptr;
+        return NetworkedWorlds::CopyOn<PlayerLook>(index, serverLook->netId());
     }
 
-    std::shared_ptr<Content> content;
-    std::shared_ptr<ManualClock> clock;
-    std::shared_ptr<MemoryNetwork> network;
-    std::unique_ptr<test::TestWorld> server;
-    NetworkServer* serverNet = nullptr;
-    std::vector<std::unique_ptr<test::TestWorld>> clients;
-    std::vector<NetworkClient*> clientNets;
     PlayerLook* serverLook = nullptr;
 };
 

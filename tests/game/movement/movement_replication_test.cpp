@@ -21,6 +21,7 @@
 #include "game/player/register_movement_components.h"
 #include "game/survival/death_behaviours.h"
 #include "game/survival/energies.h"
+#include "tests/game/movement/networked_worlds.h"
 #include "tests/support/test_world.h"
 
 namespace survival {
@@ -45,54 +46,14 @@ TEST(MoveRecord, RoundTripsInEighteenBytes) {
     EXPECT_EQ(read.yRotation, sent.yRotation);
 }
 
-class MovementReplication : public ::testing::Test {
+class MovementReplication : public ::testing::Test, protected test::NetworkedWorlds {
   protected:
-    void SetUp() override {
-        ComponentRegistry registry;
-        RegisterNetComponents(registry);
-        RegisterPhysicsComponents(registry);
-        RegisterControllerComponents(registry);
-        RegisterSurvivalComponents(registry);
-        RegisterMovementComponents(registry);
-        content = std::make_shared<Content>(std::move(registry));
-        content->templates().Add(
-            ObjectTemplate::Parse(Json::parse(R"({"name": "Mover", "tag": "Player", "components": [
-                {"type": "NetworkIdentity"}, {"type": "Combat"}, {"type": "Health"},
-                {"type": "CapsuleCollider", "center": [0, 1, 0]},
-                {"type": "Rigidbody", "isKinematic": true, "useGravity": false},
-                {"type": "CharacterControllerVelt", "center": [0, 1.08, 0]},
-                {"type": "PlayerMovement"}]})"),
-                                  "mover.json", content->components(), content->layers()));
-        clock = std::make_shared<ManualClock>();
-        network = std::make_shared<MemoryNetwork>(clock);
-        server = NewWorld();
-        serverNet = &server->AddSystem<NetworkServer>(*server);
-        ASSERT_TRUE(serverNet->Start(network->Listen("server")));
-        for (int i = 0; i < 2; ++i) {
-            clients.push_back(NewWorld());
-            auto& net = clients.back()->AddSystem<NetworkClient>(*clients.back());
-            net.onConnected.AddListener([&net] { net.Ready(); });
-            ASSERT_TRUE(net.Connect(network->Connect("server")));
-            clientNets.push_back(&net);
-        }
-        Step(5);
-    }
-    std::unique_ptr<test::TestWorld> NewWorld() {
-        auto world = std::make_unique<test::TestWorld>(content);
-        world->SetClock(clock);
-        auto& templates = world->Registry<SpawnableTemplates>();
-        for (const auto& name : content->templates().names())
-            EXPECT_TRUE(templates.Register(name, content->templates()));
-        return world;
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartWorlds(test::MoverContent())); }
     /// Spawns the player of client 0 (or of `connection`) and stops every copy's own
     /// stepping, so the tests decide when moves are sent and replayed.
     void SpawnPlayer(NetworkConnection* connection = nullptr) {
-        GameObject* object = server->Registry<SpawnableTemplates>().Instantiate(
-            *server, "Mover", {0, 0, 0}, quat::identity);
+        GameObject* object = SpawnPlayerObject("Mover", connection);
         ASSERT_NE(object, nullptr);
-        ASSERT_TRUE(serverNet->SpawnPlayer(
-            *object, connection ? *connection : *serverNet->FindConnection(1)));
         onServer = object->GetComponent<PlayerMovement>();
         onServer->GetComponent<Health>()->SetCurrent(100);
         Step(5);
@@ -107,17 +68,8 @@ class MovementReplication : public ::testing::Test {
             m->pendingMoves.clear();
         claimed = ServerPosition();
     }
-    void Step(int frames) {
-        for (int i = 0; i < frames; ++i) {
-            clock->Advance(kStep);
-            server->Tick(kStep);
-            for (auto& c : clients)
-                c->Tick(kStep);
-        }
-    }
     PlayerMovement* CopyOn(std::size_t index) {
-        NetworkIdentity* identity = clientNets[index]->FindSpawned(onServer->netId());
-        return identity ? identity->gameObject().GetComponent<PlayerMovement>() : nullptr;
+        return NetworkedWorlds::CopyOn<PlayerMovement>(index, onServer->netId());
     }
     /// The owner reports `count` moves of `stepLength` metres along x in `state`.
     void Send(int count, float stepLength, MoveState state = MoveState::WALKING) {
@@ -130,13 +82,6 @@ class MovementReplication : public ::testing::Test {
     }
     Vec3 ServerPosition() const { return onServer->transform().position(); }
 
-    std::shared_ptr<Content> content;
-    std::shared_ptr<ManualClock> clock;
-    std::shared_ptr<MemoryNetwork> network;
-    std::unique_ptr<test::TestWorld> server;
-    NetworkServer* serverNet = nullptr;
-    std::vector<std::unique_ptr<test::TestWorld>> clients;
-    std::vector<NetworkClient*> clientNets;
     PlayerMovement* onServer = nullptr;
     PlayerMovement* owner = nullptr;
     PlayerMovement* other = nullptr;

@@ -21,6 +21,7 @@
 #include "game/session/session_manager.h"
 #include "game/survival/death_behaviours.h"
 #include "tests/game/movement/movement_scene.h"
+#include "tests/game/movement/networked_worlds.h"
 
 namespace survival {
 namespace {
@@ -40,68 +41,21 @@ Lines SplitLines(const std::string& text) {
 // --- what the box says ---
 
 /// A server and two clients; client 0 owns the player, client 1 sees it as another player.
-class MovementDebugLines : public ::testing::Test {
+class MovementDebugLines : public ::testing::Test, protected test::NetworkedWorlds {
   protected:
     void SetUp() override {
-        ComponentRegistry registry;
-        RegisterNetComponents(registry);
-        RegisterPhysicsComponents(registry);
-        RegisterControllerComponents(registry);
-        RegisterSurvivalComponents(registry);
-        RegisterMovementComponents(registry);
-        content = std::make_shared<Content>(std::move(registry));
-        content->templates().Add(
-            ObjectTemplate::Parse(Json::parse(R"({"name": "Mover", "tag": "Player", "components": [
-                {"type": "NetworkIdentity"}, {"type": "Combat"}, {"type": "Health"},
-                {"type": "CapsuleCollider", "center": [0, 1, 0]},
-                {"type": "Rigidbody", "isKinematic": true, "useGravity": false},
-                {"type": "CharacterControllerVelt", "center": [0, 1.08, 0]},
-                {"type": "PlayerMovement"}]})"),
-                                  "mover.json", content->components(), content->layers()));
-        clock = std::make_shared<ManualClock>();
-        network = std::make_shared<MemoryNetwork>(clock);
-        server = NewWorld();
-        auto& serverNet = server->AddSystem<NetworkServer>(*server);
-        ASSERT_TRUE(serverNet.Start(network->Listen("server")));
-        std::vector<NetworkClient*> clientNets;
-        for (int i = 0; i < 2; ++i) {
-            clients.push_back(NewWorld());
-            auto& net = clients.back()->AddSystem<NetworkClient>(*clients.back());
-            net.onConnected.AddListener([&net] { net.Ready(); });
-            ASSERT_TRUE(net.Connect(network->Connect("server")));
-            clientNets.push_back(&net);
-        }
-        Step(5);
-        GameObject* object = server->Registry<SpawnableTemplates>().Instantiate(
-            *server, "Mover", {0, 0, 0}, quat::identity);
+        ASSERT_NO_FATAL_FAILURE(StartWorlds(test::MoverContent()));
+        GameObject* object = SpawnPlayerObject("Mover");
         ASSERT_NE(object, nullptr);
-        ASSERT_TRUE(serverNet.SpawnPlayer(*object, *serverNet.FindConnection(1)));
         onServer = object->GetComponent<PlayerMovement>();
         onServer->GetComponent<Health>()->SetCurrent(60);
         Step(5);
-        for (std::size_t i = 0; i < 2; ++i) {
-            NetworkIdentity* copy = clientNets[i]->FindSpawned(onServer->netId());
-            ASSERT_NE(copy, nullptr);
-            (i == 0 ? owner : other) = copy->gameObject().GetComponent<PlayerMovement>();
-        }
+        owner = CopyOn<PlayerMovement>(0, onServer->netId());
+        other = CopyOn<PlayerMovement>(1, onServer->netId());
+        ASSERT_NE(owner, nullptr);
+        ASSERT_NE(other, nullptr);
         for (PlayerMovement* m : {onServer, owner, other})
             m->SetEnabled(false);
-    }
-    std::unique_ptr<test::TestWorld> NewWorld() {
-        auto world = std::make_unique<test::TestWorld>(content);
-        world->SetClock(clock);
-        auto& templates = world->Registry<SpawnableTemplates>();
-        for (const auto& name : content->templates().names())
-            EXPECT_TRUE(templates.Register(name, content->templates()));
-        return world;
-    }
-    void Step(int frames) {
-        for (int i = 0; i < frames; ++i) {
-            clock->Advance(kStep);
-            server->Tick(kStep);
-            for (auto& c : clients)
-                c->Tick(kStep);
-        }
     }
     /// Gives `m` figures that no default has, so each line shows where it reads from.
     static void Stage(PlayerMovement& m) {
@@ -113,11 +67,6 @@ class MovementDebugLines : public ::testing::Test {
         m.rubbered = 5;
     }
 
-    std::shared_ptr<Content> content;
-    std::shared_ptr<ManualClock> clock;
-    std::shared_ptr<MemoryNetwork> network;
-    std::unique_ptr<test::TestWorld> server;
-    std::vector<std::unique_ptr<test::TestWorld>> clients;
     PlayerMovement* onServer = nullptr;
     PlayerMovement* owner = nullptr;
     PlayerMovement* other = nullptr;

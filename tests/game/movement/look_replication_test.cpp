@@ -20,27 +20,31 @@
 namespace survival {
 namespace {
 
+std::shared_ptr<Content> LookContent() {
+    ComponentRegistry registry;
+    RegisterNetComponents(registry);
+    RegisterRenderComponents(registry);
+    RegisterMovementComponents(registry);
+    auto looks = std::make_shared<Content>(std::move(registry));
+    looks->templates().Add(ObjectTemplate::Parse(
+        Json::parse(R"({"name": "Looker", "components": [{"type": "NetworkIdentity"},
+            {"type": "PlayerLook"}], "children": [{"name": "Head", "position": [0, 1.6, 0]},
+            {"name": "Camera", "components": [{"type": "Camera"}]}]})"),
+        "look_test.json", looks->components(), looks->layers()));
+    return looks;
+}
+
 class LookReplication : public ::testing::Test, protected test::NetworkedWorlds {
   protected:
+    LookReplication() : NetworkedWorlds(LookContent()) {}
     void SetUp() override {
-        ComponentRegistry registry;
-        RegisterNetComponents(registry);
-        RegisterRenderComponents(registry);
-        RegisterMovementComponents(registry);
-        auto looks = std::make_shared<Content>(std::move(registry));
-        looks->templates().Add(ObjectTemplate::Parse(
-            Json::parse(R"({"name": "Looker", "components": [{"type": "NetworkIdentity"},
-                {"type": "PlayerLook"}], "children": [{"name": "Head", "position": [0, 1.6, 0]},
-                {"name": "Camera", "components": [{"type": "Camera"}]}]})"),
-            "look_test.json", looks->components(), looks->layers()));
-        ASSERT_NO_FATAL_FAILURE(StartWorlds(looks));
         GameObject* object = SpawnPlayerObject("Looker");
         ASSERT_NE(object, nullptr);
         serverLook = object->GetComponent<PlayerLook>();
         Step(5);
     }
     PlayerLook* CopyOn(std::size_t index) {
-        return NetworkedWorlds::CopyOn<PlayerLook>(index, serverLook->netId());
+        return PlayerWorlds::CopyOn<PlayerLook>(index, *serverLook);
     }
 
     PlayerLook* serverLook = nullptr;

@@ -48,7 +48,7 @@ TEST(MoveRecord, RoundTripsInEighteenBytes) {
 
 class MovementReplication : public ::testing::Test, protected test::NetworkedWorlds {
   protected:
-    void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartWorlds(test::MoverContent())); }
+    MovementReplication() : NetworkedWorlds(test::MoverContent()) {}
     /// Spawns the player of client 0 (or of `connection`) and stops every copy's own
     /// stepping, so the tests decide when moves are sent and replayed.
     void SpawnPlayer(NetworkConnection* connection = nullptr) {
@@ -69,7 +69,7 @@ class MovementReplication : public ::testing::Test, protected test::NetworkedWor
         claimed = ServerPosition();
     }
     PlayerMovement* CopyOn(std::size_t index) {
-        return NetworkedWorlds::CopyOn<PlayerMovement>(index, onServer->netId());
+        return PlayerWorlds::CopyOn<PlayerMovement>(index, *onServer);
     }
     /// The owner reports `count` moves of `stepLength` metres along x in `state`.
     void Send(int count, float stepLength, MoveState state = MoveState::WALKING) {

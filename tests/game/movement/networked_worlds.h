@@ -1,6 +1,5 @@
 #pragma once
-// A server and its clients in one process over the in-memory transport, on one manual clock,
-// for tests of what a player replicates; and the plain moving player those tests spawn.
+// The networked worlds of the movement tests and the plain moving player they spawn.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +18,7 @@
 #include "game/controller/character_controller_velt.h"
 #include "game/player/register_movement_components.h"
 #include "game/survival/death_behaviours.h"
+#include "tests/game/player/player_fixture.h"
 #include "tests/support/test_world.h"
 
 namespace survival::test {
@@ -43,36 +43,12 @@ inline std::shared_ptr<Content> MoverContent() {
     return content;
 }
 
-class NetworkedWorlds {
-  protected:
-    static constexpr float kFrame = 0.02f;
+/// The player worlds of the player tests, with client 0 owning objects that are not Players.
+class NetworkedWorlds : public PlayerWorlds {
+  public:
+    explicit NetworkedWorlds(std::shared_ptr<Content> content, int remoteClients = 2)
+        : PlayerWorlds(remoteClients, false, std::move(content)) {}
 
-    /// A server and `clientCount` ready clients of `worldContent` (call it under
-    /// ASSERT_NO_FATAL_FAILURE).
-    void StartWorlds(std::shared_ptr<Content> worldContent, int clientCount = 2) {
-        content = std::move(worldContent);
-        clock = std::make_shared<ManualClock>();
-        network = std::make_shared<MemoryNetwork>(clock);
-        server = NewWorld();
-        serverNet = &server->AddSystem<NetworkServer>(*server);
-        ASSERT_TRUE(serverNet->Start(network->Listen("server")));
-        for (int i = 0; i < clientCount; ++i) {
-            clients.push_back(NewWorld());
-            auto& net = clients.back()->AddSystem<NetworkClient>(*clients.back());
-            net.onConnected.AddListener([&net] { net.Ready(); });
-            ASSERT_TRUE(net.Connect(network->Connect("server")));
-            clientNets.push_back(&net);
-        }
-        Step(5);
-    }
-    std::unique_ptr<TestWorld> NewWorld() {
-        auto world = std::make_unique<TestWorld>(content);
-        world->SetClock(clock);
-        auto& templates = world->Registry<SpawnableTemplates>();
-        for (const auto& name : content->templates().names())
-            EXPECT_TRUE(templates.Register(name, content->templates()));
-        return world;
-    }
     /// A server object of `templateName` made the player of `connection` (client 0's when
     /// null); nullptr (a failure) when that does not work.
     GameObject* SpawnPlayerObject(const std::string& templateName,
@@ -86,28 +62,6 @@ class NetworkedWorlds {
         EXPECT_TRUE(spawned);
         return spawned ? object : nullptr;
     }
-    /// The copy of the spawned object `netId` on client `index`, by its component T.
-    template <class T>
-    T* CopyOn(std::size_t index, uint32_t netId) const {
-        NetworkIdentity* identity = clientNets[index]->FindSpawned(netId);
-        return identity ? identity->gameObject().GetComponent<T>() : nullptr;
-    }
-    void Step(int frames) {
-        for (int i = 0; i < frames; ++i) {
-            clock->Advance(kFrame);
-            server->Tick(kFrame);
-            for (auto& c : clients)
-                c->Tick(kFrame);
-        }
-    }
-
-    std::shared_ptr<Content> content;
-    std::shared_ptr<ManualClock> clock;
-    std::shared_ptr<MemoryNetwork> network;
-    std::unique_ptr<TestWorld> server;
-    NetworkServer* serverNet = nullptr;
-    std::vector<std::unique_ptr<TestWorld>> clients;
-    std::vector<NetworkClient*> clientNets;
 };
 
 }  // namespace survival::test

@@ -43,15 +43,15 @@ Lines SplitLines(const std::string& text) {
 /// A server and two clients; client 0 owns the player, client 1 sees it as another player.
 class MovementDebugLines : public ::testing::Test, protected test::NetworkedWorlds {
   protected:
+    MovementDebugLines() : NetworkedWorlds(test::MoverContent()) {}
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(StartWorlds(test::MoverContent()));
         GameObject* object = SpawnPlayerObject("Mover");
         ASSERT_NE(object, nullptr);
         onServer = object->GetComponent<PlayerMovement>();
         onServer->GetComponent<Health>()->SetCurrent(60);
         Step(5);
-        owner = CopyOn<PlayerMovement>(0, onServer->netId());
-        other = CopyOn<PlayerMovement>(1, onServer->netId());
+        owner = CopyOn<PlayerMovement>(0, *onServer);
+        other = CopyOn<PlayerMovement>(1, *onServer);
         ASSERT_NE(owner, nullptr);
         ASSERT_NE(other, nullptr);
         for (PlayerMovement* m : {onServer, owner, other})

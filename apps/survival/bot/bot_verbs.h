@@ -7,5 +7,8 @@ class BotVerbs;
 
 /// wait SECONDS, print WHAT (with the stats and position printers).
 void AddCommonBotVerbs(BotVerbs& verbs);
+/// Item use: select, use, use-bag, the bag and hotbar moves, drops and pickup; print
+/// inventory, hotbar and equipment.
+void AddItemBotVerbs(BotVerbs& verbs);
 
 }  // namespace survival

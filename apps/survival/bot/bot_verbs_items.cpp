@@ -6,6 +6,7 @@
 // equipment, stats) changes: the server drops a refused command silently, so "nothing changed"
 // is how a refusal shows on a client.
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -147,12 +148,25 @@ std::optional<std::string> NoBag(const Player& player) {
     return std::nullopt;
 }
 
-/// The nearest drop this client sees that still holds something.
-ItemDrop* NearestDrop(World& world, const Vec3& from) {
+/// The item a drop holds, by name ("?" when unknown).
+std::string DropItemName(const ItemDrop& drop) {
+    const ScriptableItem* data = ItemDefinitionsOf(drop.world()).Find(drop.item.get().hash);
+    return data ? data->name() : "?";
+}
+
+/// The drops this client sees that still hold something, of `item` (any when empty).
+std::vector<ItemDrop*> VisibleDrops(World& world, const std::string& item) {
+    std::vector<ItemDrop*> drops;
+    for (ItemDrop* drop : world.FindObjectsOfType<ItemDrop>())
+        if (drop->amount.get() > 0 && (item.empty() || DropItemName(*drop) == item))
+            drops.push_back(drop);
+    return drops;
+}
+
+ItemDrop* NearestDrop(World& world, const Vec3& from, const std::string& item) {
     ItemDrop* nearest = nullptr;
     float best = std::numeric_limits<float>::max();
-    for (ItemDrop* drop : world.FindObjectsOfType<ItemDrop>()) {
-        if (drop->amount.get() <= 0) continue;
+    for (ItemDrop* drop : VisibleDrops(world, item)) {
         const float d = glm::distance(drop->transform().position(), from);
         if (d < best) {
             best = d;
@@ -160,6 +174,23 @@ ItemDrop* NearestDrop(World& world, const Vec3& from) {
         }
     }
     return nearest;
+}
+
+std::optional<std::string> PrintDrops(BotContext& context) {
+    if (!context.localPlayer()) return std::nullopt;
+    std::vector<std::string> entries;
+    for (ItemDrop* drop : VisibleDrops(context.world, "")) {
+        const Vec3 at = drop->transform().position();
+        std::ostringstream entry;
+        entry << DropItemName(*drop) << " x" << drop->amount.get() << " at " << std::lround(at.x)
+              << "," << std::lround(at.y) << "," << std::lround(at.z);
+        entries.push_back(entry.str());
+    }
+    std::sort(entries.begin(), entries.end());
+    std::string line = "drops:";
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        line += (i ? ", " : " ") + entries[i];
+    return entries.empty() ? line + " none" : line;
 }
 
 float Yaw(const Vec3& direction) {
@@ -174,9 +205,9 @@ float WrapDegrees(float degrees) {
     return degrees;
 }
 
-/// Walks to the nearest drop, reaches for it and waits until it is gone from this client or
-/// the bag changed.
-std::unique_ptr<BotTask> PickupTask() {
+/// Waits for a drop of `item` (any when empty) to be seen, walks to the nearest, reaches for
+/// it and waits until the bag changed.
+std::unique_ptr<BotTask> PickupTask(std::string item) {
     struct State {
         Ref<GameObject> target;
         bool asked = false;
@@ -185,7 +216,7 @@ std::unique_ptr<BotTask> PickupTask() {
         double answerUntil = 0;
     };
     auto state = std::make_shared<State>();
-    return MakeBotTask([state](BotContext& context, BotTask& task) {
+    return MakeBotTask([state, item](BotContext& context, BotTask& task) {
         Player* player = context.localPlayer();
         if (!player || !player->inventory()) return BotTask::Status::Running;
         const double now = context.world.time().time();
@@ -194,10 +225,11 @@ std::unique_ptr<BotTask> PickupTask() {
             input.HoldAxis("Horizontal2", 0);
             input.HoldAxis("Vertical", 0);
         };
-        if (state->until < 0) {
-            state->until = now + kPickupTimeout;
-            ItemDrop* drop = NearestDrop(context.world, player->transform().position());
+        if (state->until < 0) state->until = now + kPickupTimeout;
+        if (!state->target.Get() && !state->asked) {
+            ItemDrop* drop = NearestDrop(context.world, player->transform().position(), item);
             if (!drop) {
+                if (now <= state->until) return BotTask::Status::Running;
                 task.failure = "no item drop in sight";
                 return BotTask::Status::Failed;
             }
@@ -349,13 +381,34 @@ void AddItemBotVerbs(BotVerbs& verbs) {
                      p.hotbar()->CallCommand<&PlayerHotbar::CmdMergeHotbarInventory>(i[0], i[1]);
                      return std::optional<std::string>();
                  });
-    verbs.Add("pickup", "",
+    verbs.Add("pickup", "[ITEM]",
               [](const BotAction& action, std::string& error) -> std::unique_ptr<BotTask> {
-                  if (!action.args.empty()) {
-                      error = "pickup takes nothing (it walks to the nearest item drop)";
+                  if (action.args.size() > 1) {
+                      error = "pickup takes [ITEM]";
                       return nullptr;
                   }
-                  return PickupTask();
+                  return PickupTask(action.args.empty() ? "" : action.args[0]);
+              });
+    verbs.AddPrinter("drops", PrintDrops);
+    verbs.Add("await-drops", "ITEM COUNT",
+              [](const BotAction& action, std::string& error) -> std::unique_ptr<BotTask> {
+                  const auto count =
+                      action.args.size() == 2 ? ParseIndex(action.args[1]) : std::nullopt;
+                  if (!count || *count < 0) {
+                      error = "await-drops takes ITEM COUNT";
+                      return nullptr;
+                  }
+                  auto until = std::make_shared<double>(-1);
+                  return MakeBotTask([item = action.args[0], count = *count, until](
+                                         BotContext& context, BotTask& task) {
+                      const double now = context.world.time().time();
+                      if (*until < 0) *until = now + kPickupTimeout;
+                      const auto seen = VisibleDrops(context.world, item).size();
+                      if (seen == static_cast<std::size_t>(count)) return BotTask::Status::Done;
+                      if (now <= *until) return BotTask::Status::Running;
+                      task.failure = "sees " + std::to_string(seen) + " drops of " + item;
+                      return BotTask::Status::Failed;
+                  });
               });
 }
 

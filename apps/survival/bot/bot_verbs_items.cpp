@@ -205,6 +205,29 @@ float WrapDegrees(float degrees) {
     return degrees;
 }
 
+/// Turns towards `target` and walks when roughly facing it; true once within `reach` (flat).
+bool SteerTowards(ScriptedInput& input, const Player& player, const Vec3& target, float reach) {
+    Vec3 to = target - player.transform().position();
+    to.y = 0;
+    if (glm::length(to) <= reach) {
+        input.HoldAxis("Horizontal2", 0);
+        input.HoldAxis("Vertical", 0);
+        return true;
+    }
+    const float error = WrapDegrees(Yaw(to) - Yaw(player.transform().forward()));
+    input.HoldAxis("Horizontal2", std::clamp(error / 30.0f, -1.0f, 1.0f));
+    input.HoldAxis("Vertical", std::fabs(error) < 45 ? 1.0f : 0.0f);
+    return false;
+}
+
+std::optional<float> ParseFloat(const std::string& text) {
+    float value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
 /// Waits for a drop of `item` (any when empty) to be seen, walks to the nearest, reaches for
 /// it and waits until the bag changed.
 std::unique_ptr<BotTask> PickupTask(std::string item) {
@@ -250,15 +273,7 @@ std::unique_ptr<BotTask> PickupTask(std::string item) {
         }
         if (state->asked) return BotTask::Status::Running;
         const Vec3 at = target->transform().position();
-        Vec3 to = at - player->transform().position();
-        to.y = 0;
-        if (glm::length(to) > kReach) {
-            const float error = WrapDegrees(Yaw(to) - Yaw(player->transform().forward()));
-            input.HoldAxis("Horizontal2", std::clamp(error / 30.0f, -1.0f, 1.0f));
-            input.HoldAxis("Vertical", std::fabs(error) < 45 ? 1.0f : 0.0f);
-            return BotTask::Status::Running;
-        }
-        stand();
+        if (!SteerTowards(input, *player, at, kReach)) return BotTask::Status::Running;
         PlayerInteraction* interaction = player->interaction();
         if (!interaction) {
             task.failure = "the player cannot interact";
@@ -390,6 +405,32 @@ void AddItemBotVerbs(BotVerbs& verbs) {
                   return PickupTask(action.args.empty() ? "" : action.args[0]);
               });
     verbs.AddPrinter("drops", PrintDrops);
+    verbs.Add(
+        "walk-to", "X Z",
+        [](const BotAction& action, std::string& error) -> std::unique_ptr<BotTask> {
+            const auto x = action.args.size() == 2 ? ParseFloat(action.args[0]) : std::nullopt;
+            const auto z = action.args.size() == 2 ? ParseFloat(action.args[1]) : std::nullopt;
+            if (!x || !z) {
+                error = "walk-to takes X Z";
+                return nullptr;
+            }
+            auto until = std::make_shared<double>(-1);
+            return MakeBotTask(
+                [target = Vec3(*x, 0, *z), until](BotContext& context, BotTask& task) {
+                    Player* player = context.localPlayer();
+                    if (!player) return BotTask::Status::Running;
+                    const double now = context.world.time().time();
+                    if (*until < 0) *until = now + kPickupTimeout;
+                    Vec3 flat = target;
+                    flat.y = player->transform().position().y;
+                    if (SteerTowards(context.input, *player, flat, 0.5f))
+                        return BotTask::Status::Done;
+                    if (now <= *until) return BotTask::Status::Running;
+                    SteerTowards(context.input, *player, player->transform().position(), 1);
+                    task.failure = "could not get there";
+                    return BotTask::Status::Failed;
+                });
+        });
     verbs.Add("await-drops", "ITEM COUNT",
               [](const BotAction& action, std::string& error) -> std::unique_ptr<BotTask> {
                   const auto count =

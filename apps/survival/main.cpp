@@ -60,6 +60,8 @@ int main(int argc, char** argv) {
         windowed->add_option("--frames", options.frames, "frames to render before the screenshot");
         windowed->add_option("--walk", options.walk,
                              "walk the local player forward for SECONDS (scripted input)");
+        windowed->add_option("--press", options.press,
+                             "press KEY,KEY,... one a second in the world (scripted input)");
     }
     for (auto* connecting : {client, bot}) {
         connecting->add_option("--connect", options.connect, "server address HOST:PORT")

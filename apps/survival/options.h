@@ -18,6 +18,9 @@ struct Options {
     int frames = 0;
     /// Seconds of walking forward once the local player is in the world (scripted input).
     float walk = 0;
+    /// Keys (names, comma-separated) pressed one a second once the local player is in the world
+    /// (scripted input); the bag, hotbar and stats are logged at the end.
+    std::string press;
     /// bot: bots in this process; above 1 (or with firstBot) each gets "_N" after its
     /// account and character name.
     int count = 1;

@@ -41,7 +41,9 @@ std::optional<int32_t> ParseIndex(const std::string& text) {
     return value;
 }
 
-std::string Slots(const char* label, const ItemContainer& container) {
+}  // namespace
+
+std::string ItemSlotsLine(const char* label, const ItemContainer& container) {
     const ItemDefinitions& items = container.definitions();
     std::ostringstream line;
     line << label << ":";
@@ -58,6 +60,12 @@ std::string Slots(const char* label, const ItemContainer& container) {
     }
     if (!any) line << " empty";
     return line.str();
+}
+
+namespace {
+
+std::string Slots(const char* label, const ItemContainer& container) {
+    return ItemSlotsLine(label, container);
 }
 
 std::optional<std::string> PrintInventory(BotContext& context) {

@@ -96,14 +96,6 @@ void RadialFill(ImDrawList& list, const ScreenRect& r, float fill, bool clockwis
     list.PopTextureID();
 }
 
-/// The text without the bold and italic tags of rich text (the face is the label's own).
-std::string WithoutTags(std::string text) {
-    for (const char* tag : {"<b>", "</b>", "<i>", "</i>"})
-        for (auto at = text.find(tag); at != std::string::npos; at = text.find(tag))
-            text.erase(at, std::char_traits<char>::length(tag));
-    return text;
-}
-
 ImTextureID Tex(unsigned texture) {
     return reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture));
 }
@@ -310,8 +302,8 @@ void UiDrawer::DrawWorld(World& world, double time) {
                                    Color(dropdown->textColor));
         }
         if (const Text* label = object.GetComponent<Text>(); label && label->enabled())
-            text(WithoutTags(label->text), r, label->fontSize, label->color, label->bold,
-                 label->italic, label->alignment, label->verticalAlignment, label->wrap);
+            text(label->shownText(), r, label->fontSize, label->color, label->bold, label->italic,
+                 label->alignment, label->verticalAlignment, label->wrap);
         list.PopClipRect();
     });
     DrawInterface(world);

@@ -20,7 +20,7 @@ std::vector<std::string> VisibleTexts(World& world) {
             if (!text.empty()) texts.push_back(text);
         };
         if (const auto* label = object.GetComponent<Text>(); label && label->enabled())
-            add(label->text);
+            add(label->shownText());
         if (const auto* field = object.GetComponent<InputField>(); field && field->enabled())
             add(field->text().empty() ? field->placeholder : field->displayText());
         if (const auto* dropdown = object.GetComponent<Dropdown>(); dropdown && dropdown->enabled())

@@ -81,9 +81,17 @@ Button& MakeButton(World& world, const std::string& name, GameObject& parent,
     return button;
 }
 
+/// An element that catches the pointer; the field or drop-down on it draws itself.
+GameObject& Control(World& world, const std::string& name, GameObject& parent,
+                    const ScreenRect& rect) {
+    GameObject& e = Element(world, name, parent, rect);
+    e.AddComponent<Image>().color = {0, 0, 0, 0};
+    return e;
+}
+
 InputField& Field(World& world, const std::string& name, GameObject& parent, const ScreenRect& rect,
                   const std::string& placeholder) {
-    auto& field = Element(world, name, parent, rect).AddComponent<InputField>();
+    auto& field = Control(world, name, parent, rect).AddComponent<InputField>();
     field.placeholder = placeholder;
     field.fontSize = 18;
     field.characterLimit = 32;
@@ -92,7 +100,7 @@ InputField& Field(World& world, const std::string& name, GameObject& parent, con
 
 Dropdown& MakeDropdown(World& world, const std::string& name, GameObject& parent,
                        const ScreenRect& rect) {
-    auto& dropdown = Element(world, name, parent, rect).AddComponent<Dropdown>();
+    auto& dropdown = Control(world, name, parent, rect).AddComponent<Dropdown>();
     dropdown.fontSize = 18;
     dropdown.itemHeight = kDropdownItemHeight;
     return dropdown;

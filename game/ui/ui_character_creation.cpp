@@ -42,6 +42,8 @@ void UICharacterCreation::Update() {
             NetworkClient* c = manager ? manager->client() : nullptr;
             if (!c || !field || !chosen) return;
             c->Send(CharacterCreateMsg{field->text(), chosen->value()});
+            // The next character starts from an empty name, as after cancel.
+            field->SetText("");
             Hide();
         });
     }

@@ -57,9 +57,11 @@ void SaveScreenshotOnRequest(World& world, Vec2 size, int& taken) {
     const auto file = folder / ("screenshot-" + std::to_string(++taken) + ".png");
     if (!SaveScreenshot(file, int(size.x), int(size.y))) return;
     auto words = file;
-    std::ofstream out(words.replace_extension(".txt"));
-    for (const std::string& text : VisibleTexts(world))
-        out << text << "\n";
+    {
+        std::ofstream out(words.replace_extension(".txt"));
+        for (const std::string& text : VisibleTexts(world))
+            out << text << "\n";
+    }  // written out before anyone hears of it
     log::Info("screenshot saved: " + file.string());
 }
 

@@ -111,7 +111,7 @@ GameObject& MessagePanel(World& world, const std::string& name, GameObject& pare
                          Text*& message) {
     GameObject& panel = world.CreateObject(name, &parent.transform());
     panel.AddComponent<UiRect>().sizeDelta = kPopupPanel;
-    panel.AddComponent<Image>().color = {0.16f, 0.1f, 0.1f, 0.97f};
+    panel.AddComponent<Image>().color = {0.2f, 0.12f, 0.12f, 1};
     message = &Label(world, "Message", panel, At(20, 20, kPopupPanel.x - 40, 130), "", 18);
     message->verticalAlignment = TextVerticalAlign::Top;
     panel.SetActive(false);

@@ -248,6 +248,19 @@ TEST_F(FrontEnd, WrongPasswordShowsTheServersErrorInThePopup) {
     EXPECT_TRUE(look.Has("First time? Just log in")) << look.Joined();
 }
 
+TEST_F(FrontEnd, AServerThatDoesNotAnswerCanBeCancelled) {
+    StartWindow("client");  // no server on the listed port
+    Look look = LogIn("erin", "pw");
+    EXPECT_FALSE(look.Has("Cancel")) << look.Joined();
+    driver_->Click(On(kLoginPanel, kLoginButton));
+    look = driver_->SeeUntil([](const Look& l) { return l.Has("Connecting..."); }, 10s);
+    EXPECT_TRUE(look.Has("Cancel")) << look.Joined();
+    driver_->Click(On(kLoginPanel, kCancelButton));
+    look = driver_->SeeUntil([](const Look& l) { return !l.Has("Connecting..."); }, 10s);
+    EXPECT_FALSE(look.Has("Cancel")) << look.Joined();
+    EXPECT_TRUE(look.Has("Login")) << look.Joined();
+}
+
 TEST_F(FrontEnd, QuittingFromTheWorldWaitsForTheLogoutDelay) {
     // The players' last fight counts from the server's start: with a long delay a player who
     // comes in soon after cannot leave at once.

@@ -14,7 +14,10 @@ void UIWindow::Drag(PointerEventData& event) {
     GameObject* w = window.Get();
     if (!w || event.button != PointerButton::Left) return;
     onWindowDrag.Invoke(event);
-    if (auto* rect = w->GetComponent<UiRect>()) rect->anchoredPosition += event.delta;
+    // The begin and the first move of a drag share one pointer event, so the movement is
+    // counted from the last position seen here rather than from the event's delta.
+    if (auto* rect = w->GetComponent<UiRect>()) rect->anchoredPosition += event.position - last_;
+    last_ = event.position;
 }
 
 void UIWindow::OnClose() {

@@ -6,6 +6,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
+#include "engine/math/vector.h"
 #include "engine/ui/pointer_event.h"
 
 namespace survival {
@@ -33,7 +34,10 @@ class UIWindow : public Component,
     /// Closes the window as `onClose` says (bound to a close button).
     void OnClose();
 
-    void OnBeginDrag(PointerEventData& event) override { Drag(event); }
+    void OnBeginDrag(PointerEventData& event) override {
+        last_ = event.pressPosition;
+        Drag(event);
+    }
     void OnDrag(PointerEventData& event) override { Drag(event); }
     void OnEndDrag(PointerEventData& event) override { Drag(event); }
 
@@ -41,7 +45,9 @@ class UIWindow : public Component,
     void Awake() override;
 
   private:
+    /// Moves the window by the pointer's movement since the last drag event.
     void Drag(PointerEventData& event);
+    Vec2 last_{0, 0};
 };
 
 }  // namespace survival

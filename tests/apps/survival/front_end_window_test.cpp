@@ -206,6 +206,7 @@ TEST_F(FrontEnd, ClientLogsInCreatesEachClassDeletesAfterConfirmingAndEntersTheW
     // Delete the first after confirming; "No" first leaves it.
     driver_->Click(InSlot(0, kSlotDeleteButton));
     look = driver_->See();
+    driver_->Keep(look, "confirmation");
     EXPECT_TRUE(look.Has("Do you really want to delete Hero0?")) << look.Joined();
     driver_->Click(On(kPopupPanel, kConfirmNoButton));
     look = driver_->See();
@@ -275,6 +276,7 @@ TEST_F(FrontEnd, QuittingFromTheWorldWaitsForTheLogoutDelay) {
     EnterWorldWithFirstCharacter();
 
     Look look = HoverQuit();
+    driver_->Keep(look, "main_panel_countdown");
     std::smatch countdown;
     const std::string words = look.Joined();
     ASSERT_TRUE(std::regex_search(words, countdown, Countdown())) << words;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/scripted_input.h"
+#include "game/survival/combat.h"
 #include "tests/game/player/item_use_fixture.h"
 #include "tests/support/log_capture.h"
 
@@ -59,6 +60,7 @@ TEST(PlayerHotbar, TheServerUsesOnlyTheSelectionOrAUseDirectlyItem) {
     c.hotbar.slots.Set(3, c.w.Stack("QuickDrink", 2));
     c.hotbar.CmdSelect(0);  // the sword, damage 25
     EXPECT_EQ(c.hotbar.GetDamageBonus(), 25);
+    EXPECT_EQ(c.hero.combat()->damage(), 25) << "the combat adds the selected weapon";
     c.hotbar.CmdUseItem(1, {0, 0, 1});  // not selected: refused
     EXPECT_EQ(c.hero.hydration()->current(), 40);
     EXPECT_EQ(c.hotbar.slots[1].amount, 2);

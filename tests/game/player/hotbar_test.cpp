@@ -138,6 +138,31 @@ TEST(PlayerHotbar, BagAndHotbarExchangeOnlyUsableItems) {
     EXPECT_EQ(c.w.Drops().size(), 1u);
 }
 
+TEST(PlayerHotbar, UnselectedItemsShowTheirModelsOnTheBody) {
+    OwnedCarrier c;  // the sword, selected, in slot 0
+    Transform* back = c.me.transform().Find("Back");
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->childCount(), 1u);
+    GameObject* model = &back->GetChild(0).gameObject();
+    EXPECT_EQ(model->name(), "SwordModel");
+    EXPECT_FALSE(model->activeSelf()) << "the selected item is in the hand instead";
+    EXPECT_EQ(model->transform().localPosition(), Vec3(0, 0.2f, 0)) << "placed by its offsets";
+    c.hotbar.CmdSelect(1);
+    c.w.Step(3);
+    EXPECT_TRUE(model->activeSelf());
+    c.hero.combat()->onServerReceivedDamage.Invoke(nullptr, 10);  // wear alone keeps it
+    c.w.Step(3);
+    ASSERT_EQ(back->childCount(), 1u);
+    EXPECT_EQ(&back->GetChild(0).gameObject(), model);
+    c.hotbar.CmdSwapHotbarHotbar(0, 5);  // from another slot
+    c.w.Step(3);
+    ASSERT_EQ(back->childCount(), 1u);
+    EXPECT_EQ(back->GetChild(0).gameObject().name(), "SwordModel");
+    c.hotbar.CmdDropItem(5);
+    c.w.Step(3);
+    EXPECT_EQ(back->childCount(), 0u);
+}
+
 TEST(PlayerHotbar, DeathEmptiesTheHotbarAndKeepsTheSelection) {
     test::CarrierWorlds w(0);
     Player& hero = w.SpawnCarrier("Hero", -2);

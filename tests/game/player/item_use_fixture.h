@@ -86,7 +86,7 @@ inline std::string DropTemplate(const std::string& item, bool respawn = false,
         {"type": "ItemDrop", "itemData": ")" +
            item + R"(", "respawn": )" + (respawn ? "true" : "false") + R"(, "respawnInterval": )" +
            std::to_string(respawnInterval) + R"(},
-        {"type": "SphereCollider", "radius": 0.3}]})";
+        {"type": "SphereCollider", "radius": 0.3, "isTrigger": true}]})";
 }
 
 inline std::shared_ptr<Content> ItemUseContent() {

@@ -10,6 +10,7 @@
 #include "engine/net/network_identity.h"
 #include "engine/net/network_server.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
 #include "game/survival/combat.h"
 #include "game/survival/energies.h"
 #include "game/survival/entity.h"
@@ -43,7 +44,21 @@ void Projectile::FixedUpdate() {
     // Towards position + direction, never past it: the same target is one step further on
     // every step, so the shot keeps flying at `speed`.
     const float step = std::min(speed * time().deltaTime(), length);
-    transform().SetPosition(position + flight / length * step);
+    const Vec3 heading = flight / length;
+    // A step may be longer than a wall is thick: what the step passes through is touched too.
+    hits_.clear();
+    PhysicsWorld::Of(world()).RaycastAll(position, heading, hits_, step, LayerMask::Everything(),
+                                         QueryTriggerInteraction::Ignore);
+    std::sort(hits_.begin(), hits_.end(),
+              [](const RaycastHit& x, const RaycastHit& y) { return x.distance < y.distance; });
+    for (const RaycastHit& hit : hits_) {
+        Collider* collider = hit.collider.Get();
+        if (!collider || BelongsToOwner(collider->gameObject())) continue;
+        transform().SetPosition(hit.point);
+        OnTriggerEnter(*collider);
+        return;
+    }
+    transform().SetPosition(position + heading * step);
     transform().SetForward(flight);
 }
 

@@ -7,10 +7,12 @@
 // (three floats). Full state: owner, then direction.
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/ref.h"
 #include "engine/math/vector.h"
 #include "engine/net/sync_var.h"
+#include "engine/physics/raycast_hit.h"
 #include "game/common/network_component_non_alloc.h"
 
 namespace survival {
@@ -49,6 +51,7 @@ class Projectile : public NetworkComponentNonAlloc {
     void End();
 
     bool ended_ = false;
+    std::vector<RaycastHit> hits_;  // kept between steps: no allocation per flight step
 };
 
 }  // namespace survival

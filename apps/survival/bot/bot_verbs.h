@@ -7,5 +7,8 @@ class BotVerbs;
 
 /// wait SECONDS, print WHAT (with the stats and position printers).
 void AddCommonBotVerbs(BotVerbs& verbs);
+/// Stations: craft, open the nearest furnace or box, move and split stacks; print furnace
+/// and box.
+void AddStationBotVerbs(BotVerbs& verbs);
 
 }  // namespace survival

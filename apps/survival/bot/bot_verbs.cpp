@@ -9,6 +9,7 @@ const BotVerbs& AllBotVerbs() {
     static const BotVerbs verbs = [] {
         BotVerbs all;
         AddCommonBotVerbs(all);
+        AddItemBotVerbs(all);
         AddStationBotVerbs(all);
         return all;
     }();

@@ -122,7 +122,7 @@ TEST_F(StationsE2E, KillingTheServerWhileABotMovesItemsNeverDuplicatesOrLosesOne
     int roundsWithWoodInTheBox = 0, roundsWithWoodInTheBag = 0;
     for (int round = 0; round < kRounds; ++round) {
         auto server = Server({"--save-interval", "0.1"});
-        auto mover = Bot({"--select", "0", "--timeout", "60", "--do", moves});
+        auto mover = Bot({"--select", "0", "--do", moves});
         ASSERT_TRUE(mover->WaitForLine("opened box", 40s)) << mover->output();
         std::this_thread::sleep_for(std::chrono::milliseconds(100 + random() % 500));
         server->Signal(SIGKILL);

@@ -32,9 +32,9 @@ class StationsE2E : public ::testing::Test {
         return server;
     }
     std::unique_ptr<test::Process> Bot(std::vector<std::string> arguments) {
-        std::vector<std::string> all = {"bot",      "--connect",  "127.0.0.1:" + port,
-                                        "--timeout", "20",        "--account",
-                                        "smith",    "--password", "pw"};
+        std::vector<std::string> all = {"bot",       "--connect",  "127.0.0.1:" + port,
+                                        "--timeout", "20",         "--account",
+                                        "smith",     "--password", "pw"};
         all.insert(all.end(), arguments.begin(), arguments.end());
         return std::make_unique<test::Process>(SURVIVAL_BINARY, all);
     }
@@ -85,8 +85,8 @@ std::map<std::string, int> StoredTotals(const std::filesystem::path& file,
     SQLite::Database db(file.string(), SQLite::OPEN_READWRITE);
     std::map<std::string, int> totals;
     for (const char* table : {"character_inventory", "character_hotbar", "character_equipment"}) {
-        SQLite::Statement rows(db, std::string("SELECT name, amount FROM ") + table +
-                                       " WHERE character=?");
+        SQLite::Statement rows(
+            db, std::string("SELECT name, amount FROM ") + table + " WHERE character=?");
         rows.bind(1, character);
         while (rows.executeStep())
             totals[rows.getColumn(0).getString()] += rows.getColumn(1).getInt();

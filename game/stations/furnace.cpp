@@ -9,6 +9,7 @@
 #include "game/items/item_definitions.h"
 #include "game/persistence/database.h"
 #include "game/stations/recipe_registries.h"
+#include "game/stations/station_opened.h"
 #include "game/stations/station_persistence.h"
 
 namespace survival {
@@ -35,7 +36,9 @@ void Furnace::OnDestroy() {
     if (it != furnaces.end() && (it->second.Get() == this || !it->second)) furnaces.erase(it);
 }
 
-void Furnace::OnInteractClient(Player&) {}
+void Furnace::OnInteractClient(Player&) {
+    world().Registry<StationOpened>().onOpened.Invoke(gameObject());
+}
 
 bool Furnace::IsBaking() const {
     return NetworkTimeOf(world()) < bakeTimeEnd.get();

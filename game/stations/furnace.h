@@ -47,7 +47,8 @@ class Furnace : public NetworkComponentNonAlloc, public Interactable {
     bool loaded() const { return loaded_; }
 
     std::string GetInteractionText() override { return "Furnace"; }
-    /// Nothing to do here: the furnace window shows itself while the furnace is targeted.
+    /// Raises StationOpened (the interface shows the main panel); the furnace window shows
+    /// itself while the furnace is targeted.
     void OnInteractClient(Player& player) override;
     void OnInteractServer(Player&) override {}
 

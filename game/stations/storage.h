@@ -30,8 +30,9 @@ class Storage : public Inventory, public Interactable {
     bool loaded() const { return loaded_; }
 
     std::string GetInteractionText() override { return "Open"; }
-    /// Nothing to do here: the storage window shows itself while the box is targeted.
-    void OnInteractClient(Player&) override {}
+    /// Raises StationOpened (the interface shows the main panel); the storage window shows
+    /// itself while the box is targeted.
+    void OnInteractClient(Player& player) override;
     void OnInteractServer(Player&) override {}
 
     /// Registers under the object's name (refused with a warning when the name is taken) and

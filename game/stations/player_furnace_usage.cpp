@@ -45,7 +45,8 @@ PlayerInventory* PlayerFurnaceUsage::inventory() const {
 Furnace* PlayerFurnaceUsage::Usable(GameObject* furnaceObject, int32_t inventoryIndex) const {
     Furnace* furnace = furnaceObject ? furnaceObject->GetComponent<Furnace>() : nullptr;
     const PlayerInventory* bag = inventory();
-    if (!furnace || !bag || !PlayerCanReach(*this, *furnaceObject) ||
+    // A furnace whose slots could not be loaded is never saved: what went in would vanish.
+    if (!furnace || !furnace->loaded() || !bag || !PlayerCanReach(*this, *furnaceObject) ||
         !Inside(inventoryIndex, bag->slots.size()))
         return nullptr;
     return furnace;

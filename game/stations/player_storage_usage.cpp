@@ -46,7 +46,9 @@ Storage* PlayerStorageUsage::Usable(GameObject* storageObject,
                                     std::initializer_list<int32_t> inventoryIndices) const {
     Storage* storage = storageObject ? storageObject->GetComponent<Storage>() : nullptr;
     const PlayerInventory* bag = inventory();
-    if (!storage || !bag || !PlayerCanReach(*this, *storageObject)) return nullptr;
+    // A box whose contents could not be loaded is never saved: what went in would vanish.
+    if (!storage || !storage->loaded() || !bag || !PlayerCanReach(*this, *storageObject))
+        return nullptr;
     for (int32_t index : storageIndices)
         if (!Inside(index, storage->slots.size())) return nullptr;
     for (int32_t index : inventoryIndices)

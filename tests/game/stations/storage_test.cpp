@@ -109,5 +109,17 @@ TEST(StorageStart, ASecondBoxOfTheSameNameIsWarnedAboutAndNotRegistered) {
     EXPECT_EQ(worlds.server->Registry<StorageRegistry>().storages.at("Box1").Get(), worlds.storage);
 }
 
+// Such a box is never saved, so what a player put in would be gone after a restart while the
+// bag's save no longer held it.
+TEST(StorageStart, ABoxWhoseContentsCouldNotBeLoadedTakesNothing) {
+    test::StationWorlds worlds(true);
+    worlds.database->connection()->exec("DROP TABLE storages");
+    GameObject* broken = worlds.SpawnStation("Box", "Box2", {-1, 0, 2});
+    ASSERT_FALSE(broken->GetComponent<Storage>()->loaded());
+    worlds.bag->slots.Set(0, worlds.Stack("Wood", 5));
+    worlds.player->GetComponent<PlayerStorageUsage>()->CmdSwapInventoryStorage(broken, 0, 0);
+    EXPECT_EQ(worlds.bag->slots[0], worlds.Stack("Wood", 5));
+}
+
 }  // namespace
 }  // namespace survival

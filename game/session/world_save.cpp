@@ -1,5 +1,6 @@
 #include "game/session/world_save.h"
 
+#include <stdexcept>
 #include <string>
 
 #include "engine/core/log.h"
@@ -25,7 +26,7 @@ std::size_t Live(const Registry& refs) {
     return count;
 }
 
-/// Runs `save`, which throws on a failure, inside the outer transaction.
+/// A part that failed throws, so the one transaction around the save rolls everything back.
 void Require(bool saved, const char* what) {
     if (!saved) throw std::runtime_error(std::string(what) + " failed");
 }

@@ -70,8 +70,10 @@ inline std::shared_ptr<Content> StationContent() {
             {"type": "PlayerInventory", "size": 6}, {"type": "PlayerInteraction"},
             {"type": "TestLook"}, {"type": "PlayerCrafting"}, {"type": "PlayerFurnaceUsage"},
             {"type": "PlayerStorageUsage"}]})"},
-        {"Furnace", R"({"components": [{"type": "NetworkIdentity"}, {"type": "Furnace"}]})"},
-        {"Box", R"({"components": [{"type": "NetworkIdentity"}, {"type": "Storage"}]})"},
+        {"Furnace", R"({"components": [{"type": "NetworkIdentity"}, {"type": "Furnace"},
+            {"type": "BoxCollider", "center": [0, 1, 0], "size": [1, 2, 1]}]})"},
+        {"Box", R"({"components": [{"type": "NetworkIdentity"}, {"type": "Storage"},
+            {"type": "BoxCollider", "center": [0, 1, 0], "size": [1, 2, 1]}]})"},
     };
     for (const auto& [name, json] : templates) {
         Json parsed = Json::parse(json);

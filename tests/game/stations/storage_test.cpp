@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "game/player/player_interaction.h"
+#include "game/stations/station_opened.h"
 #include "tests/game/stations/station_fixture.h"
 
 namespace survival {
@@ -96,6 +98,46 @@ TEST_F(Storages, WithShiftHeldEqualStacksStillMerge) {
     worlds.Step(3);
     EXPECT_EQ(Amount(1), 5);
     EXPECT_EQ(Amount(2), 5);
+}
+
+// What the windows do: the handlers act on the station the local player looks at.
+TEST(StationTargeting, TheLookPicksTheStationThatOpensAndTakesTheDrops) {
+    test::StationWorlds worlds;
+    auto input = std::make_shared<ScriptedInput>();
+    Input::Of(*worlds.clients[0]).SetBackend(input);
+    Player* local = worlds.OnClient<Player>(*worlds.player);
+    ASSERT_NE(local, nullptr);
+    auto* look = local->GetComponent<test::TestLook>();
+    const PlayerInteraction& interaction = *local->interaction();
+    std::vector<std::string> opened;
+    worlds.clients[0]->Registry<StationOpened>().onOpened.AddListener(
+        [&](GameObject& station) { opened.push_back(station.name()); });
+    worlds.bag->slots.Set(0, worlds.Stack("Ore", 4));
+    worlds.bag->slots.Set(1, worlds.Stack("Wood", 2));
+
+    look->direction = {0, 0, 1};  // the furnace, straight ahead
+    worlds.Step(2);
+    ASSERT_NE(interaction.current(), nullptr);
+    EXPECT_EQ(interaction.current()->GetInteractionText(), "Furnace");
+    input->Tap(KeyCode::F);
+    worlds.Step(2);
+    local->GetComponent<PlayerFurnaceUsage>()->OnDragAndDrop_InventorySlot_FurnaceIngredientSlot(
+        {0, 0});
+    local->GetComponent<PlayerStorageUsage>()->OnDragAndDrop_InventorySlot_StorageSlot({1, 0});
+    worlds.Step(3);
+    EXPECT_EQ(worlds.furnace->ingredientSlot.get(), worlds.Stack("Ore", 4));
+    EXPECT_EQ(worlds.storage->slots[0].amount, 0) << "the box is not the one looked at";
+
+    look->direction = glm::normalize(Vec3(1, 0, 2));  // the box, to the right of it
+    worlds.Step(2);
+    ASSERT_NE(interaction.current(), nullptr);
+    EXPECT_EQ(interaction.current()->GetInteractionText(), "Open");
+    input->Tap(KeyCode::F);
+    worlds.Step(2);
+    local->GetComponent<PlayerStorageUsage>()->OnDragAndDrop_InventorySlot_StorageSlot({1, 0});
+    worlds.Step(3);
+    EXPECT_EQ(worlds.storage->slots[0], worlds.Stack("Wood", 2));
+    EXPECT_EQ(opened, (std::vector<std::string>{"Furnace1", "Box1"}));
 }
 
 TEST(StorageStart, ASecondBoxOfTheSameNameIsWarnedAboutAndNotRegistered) {

@@ -101,7 +101,8 @@ std::map<std::string, int> StoredTotals(const std::filesystem::path& file,
 }
 
 // The players and the boxes are saved in one transaction, so a kill at any moment leaves
-// every item on exactly one side of a move.
+// every item on exactly one side of a move. Every tenth round the bot moves once and logs
+// out, and the kill comes before any periodic save: the logout save alone must hold the move.
 TEST_F(StationsE2E, KillingTheServerWhileABotMovesItemsNeverDuplicatesOrLosesOne) {
     constexpr int kRounds = 50;
     std::string moves = "open box";
@@ -121,10 +122,16 @@ TEST_F(StationsE2E, KillingTheServerWhileABotMovesItemsNeverDuplicatesOrLosesOne
     std::mt19937 random(2026);
     int roundsWithWoodInTheBox = 0, roundsWithWoodInTheBag = 0;
     for (int round = 0; round < kRounds; ++round) {
-        auto server = Server({"--save-interval", "0.1"});
-        auto mover = Bot({"--select", "0", "--do", moves});
+        const bool logout = round % 10 == 9;
+        auto server = Server({"--save-interval", logout ? "30" : "0.1"});
+        auto mover = Bot({"--select", "0", "--do", logout ? "open box; move bag:3 box:0" : moves});
         ASSERT_TRUE(mover->WaitForLine("opened box", 40s)) << mover->output();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100 + random() % 500));
+        if (logout) {
+            ASSERT_EQ(mover->WaitForExit(20s), 0) << mover->output();
+            ASSERT_TRUE(server->WaitForLine("saved:Smith", 10s)) << server->output();
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100 + random() % 500));
+        }
         server->Signal(SIGKILL);
         ASSERT_TRUE(server->WaitForExit(10s).has_value());
         mover->Signal(SIGKILL);

@@ -22,6 +22,8 @@ class Text : public Graphic {
     TextVerticalAlign verticalAlignment = TextVerticalAlign::Middle;
     /// Break lines at the rectangle's width.
     bool wrap = true;
+    /// Read `text` as markup (engine/ui/rich_text.h): bold, italic and colour tags.
+    bool richText = false;
 
     template <class V>
     void Fields(V& v) {
@@ -33,6 +35,7 @@ class Text : public Graphic {
         v("alignment", alignment);
         v("verticalAlignment", verticalAlignment);
         v("wrap", wrap);
+        v("richText", richText);
     }
 };
 

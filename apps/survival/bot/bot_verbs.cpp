@@ -9,6 +9,8 @@ const BotVerbs& AllBotVerbs() {
     static const BotVerbs verbs = [] {
         BotVerbs all;
         AddCommonBotVerbs(all);
+        AddMovementBotVerbs(all);
+        AddChatBotVerbs(all);
         return all;
     }();
     return verbs;

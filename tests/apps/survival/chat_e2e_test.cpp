@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "tests/support/process.h"
@@ -20,22 +22,34 @@ bool Printed(const test::Process& process, const std::string& text) {
     return false;
 }
 
+/// A copy of the game's content in `folder` whose world sees `range` metres.
+std::filesystem::path ContentWithVisibility(const std::filesystem::path& folder, int range) {
+    const auto content = folder / "content";
+    std::filesystem::copy(test::ContentDir(), content, std::filesystem::copy_options::recursive);
+    std::ofstream(content / "templates" / "world" / "NetworkManager.json")
+        << R"({"name": "NetworkManager", "components": [
+             {"type": "SessionManager", "visibilityRange": )"
+        << range << R"(}, {"type": "LoginAuthenticator"}]})";
+    return content;
+}
+
 TEST(ChatE2E, LocalReachesThoseNearWhispersReachTheirReceiverAnywhere) {
     test::TempDir data;
+    const std::string content = ContentWithVisibility(data.path(), 40).string();
     const std::string port = std::to_string(test::FreeUdpPort());
-    test::Process server(SURVIVAL_BINARY,
-                         {"server", "--data", data.path().string(), "--port", port});
+    test::Process server(SURVIVAL_BINARY, {"server", "--data", (data.path() / "db").string(),
+                                           "--content", content, "--port", port});
     ASSERT_TRUE(server.WaitForLine("server started", 20s)) << server.output();
     auto bot = [&](const std::string& name, const std::string& script) {
         return std::make_unique<test::Process>(
             SURVIVAL_BINARY,
-            std::vector<std::string>{"bot", "--connect", "127.0.0.1:" + port, "--account", name,
-                                     "--password", "pw", "--create", "0:" + name, "--select", "0",
-                                     "--timeout", "30", "--do", script});
+            std::vector<std::string>{"bot", "--content", content, "--connect", "127.0.0.1:" + port,
+                                     "--account", name, "--password", "pw", "--create", "0:" + name,
+                                     "--select", "0", "--timeout", "30", "--do", script});
     };
 
-    // The default world sees 40 m: Carol walks from the spawns (all within 6 m of the centre)
-    // to 50 m east of the centre, beyond the sight of anyone at a spawn.
+    // This world sees 40 m: Carol walks from the spawns (all within 6 m of the centre) to 50 m
+    // east of the centre, beyond the sight of anyone at a spawn.
     auto carol = bot("Carol", "walk 0 0; walk 50 0; print position; wait 60");
     ASSERT_TRUE(carol->WaitForLine("position: ", 40s)) << carol->output();
     auto bob = bot("Bob", "wait 60");

@@ -10,6 +10,7 @@
 #include "engine/net/spawnable_templates.h"
 #include "engine/physics/physics_components.h"
 #include "engine/render/register_render_components.h"
+#include "game/chat/player_chat.h"
 #include "game/controller/character_controller_velt.h"
 #include "game/items/item_definitions.h"
 #include "game/items/potion_item.h"
@@ -42,6 +43,7 @@ ComponentRegistry Components() {
     RegisterAnimComponents(registry);
     RegisterAudioComponents(registry);
     RegisterRenderComponents(registry);
+    RegisterChatComponents(registry);
     return registry;
 }
 

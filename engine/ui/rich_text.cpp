@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "engine/ui/text.h"
+
 namespace survival {
 
 namespace {
@@ -112,6 +114,21 @@ std::string EscapeRichText(std::string_view text) {
             out += c;
     }
     return out;
+}
+
+std::string Text::shownText() const {
+    if (!richText) return text;
+    std::string shown;
+    for (const TextRun& run : ParseRichText(text))
+        shown += run.text;
+    return shown;
+}
+
+bool Text::HasMarkup() const {
+    if (!richText) return false;
+    const auto runs = ParseRichText(text);
+    return runs.size() > 1 ||
+           (runs.size() == 1 && (runs[0].bold || runs[0].italic || runs[0].color));
 }
 
 }  // namespace survival

@@ -85,6 +85,7 @@ UIChat& UIChat::Create(World& world) {
     field.placeholder = "Press Return to chat";
     field.backgroundColor = {0.1f, 0.1f, 0.12f, 0.85f};
     field.textColor = {0.95f, 0.95f, 0.95f, 1};
+    field.interactable = false;  // until Return opens it
 
     auto& chat = root.AddComponent<UIChat>();
     chat.panel = &panel;
@@ -117,9 +118,16 @@ void UIChat::Update() {
     InputField* input = messageInput.Get();
     if (!chat || !input) return;
     input->characterLimit = chat->maxLength;
-    if (ActivationPressed() && !eatActivation)
-        if (UiSystem* ui = UiSystem::Find(world())) ui->events().SetSelected(&input->gameObject());
+    if (ActivationPressed() && !eatActivation) Focus();
     eatActivation = false;
+}
+
+void UIChat::Focus() {
+    InputField* input = messageInput.Get();
+    UiSystem* ui = UiSystem::Find(world());
+    if (!input || !ui) return;
+    input->interactable = true;
+    ui->events().SetSelected(&input->gameObject());
 }
 
 void UIChat::OnEndEdit() {
@@ -132,6 +140,8 @@ void UIChat::OnEndEdit() {
         eatActivation = true;
     }
     if (UiSystem* ui = UiSystem::Find(world())) ui->events().DeselectCarefully();
+    // Closed, the input is out of the interface's Tab order: Tab is the game's key then.
+    if (input && !input->isFocused()) input->interactable = false;
 }
 
 std::vector<UIChatEntry*> UIChat::entries() const {
@@ -220,7 +230,7 @@ void UIChat::OnEntryClicked(UIChatEntry& entry) {
     InputField* input = messageInput.Get();
     if (!input || IsNullOrWhiteSpace(entry.message.replyPrefix)) return;
     input->SetText(entry.message.replyPrefix);
-    if (UiSystem* ui = UiSystem::Find(world())) ui->events().SetSelected(&input->gameObject());
+    Focus();
     // Focusing may select the whole text; a moment later the caret goes after the prefix, so
     // the answer can be typed at once.
     Invoke("MoveTextEnd", 0.1f, [this] { MoveTextEnd(); });

@@ -65,6 +65,8 @@ class UIChat : public Component {
 
   private:
     bool ActivationPressed() const;
+    /// Opens the input: it takes the focus.
+    void Focus();
     void OnEndEdit();
     GameObject& CreateLine(const ChatMessage& message);
     /// Stacks the lines from the top of the content, each as high as its text needs.

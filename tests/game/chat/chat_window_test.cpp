@@ -95,6 +95,8 @@ TEST_F(ChatWindowOnClient, ReturnOpensAndSendsAndAnEmptyLineSendsNothing) {
     EXPECT_TRUE(chat->panel->activeSelf());
     EXPECT_EQ(Shown().size(), 3u) << "the greeting lines";
     EXPECT_EQ(input->cursorLock(), CursorLockMode::Locked) << "the game view has the mouse";
+    Tap(KeyCode::Tab);
+    EXPECT_FALSE(field().isFocused()) << "Tab is the game's key while the chat is closed";
     Tap(KeyCode::Return);
     EXPECT_TRUE(field().isFocused());
     EXPECT_TRUE(Input::Of(*worlds.clients[0]).textFieldFocused()) << "the keys do not move";

@@ -63,6 +63,9 @@ int main(int argc, char** argv) {
         windowed->add_option("--frames", options.frames, "frames to render before the screenshot");
         windowed->add_option("--walk", options.walk,
                              "walk the local player forward for SECONDS (scripted input)");
+        windowed->add_option("--chat", options.chat,
+                             "type TEXT into the chat window, send it and click its line "
+                             "(scripted input)");
     }
     for (auto* connecting : {client, bot}) {
         connecting->add_option("--connect", options.connect, "server address HOST:PORT")

@@ -20,6 +20,8 @@ struct Options {
     int frames = 0;
     /// Seconds of walking forward once the local player is in the world (scripted input).
     float walk = 0;
+    /// A line to type into the chat window and send; then its line is clicked (scripted input).
+    std::string chat;
     /// bot: bots in this process; above 1 (or with firstBot) each gets "_N" after its
     /// account and character name.
     int count = 1;

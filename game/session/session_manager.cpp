@@ -96,6 +96,7 @@ bool SessionManager::StartServer(std::unique_ptr<ServerTransport> transport) {
     NetworkServer* s = server();
     if (!s) s = &world().AddSystem<NetworkServer>(world());
     s->SetAuthenticator(GetComponent<LoginAuthenticator>());
+    s->visibilityRange = visibilityRange;
     s->RegisterHandler<CharacterCreateMsg>(
         [this](NetworkConnection& c, const CharacterCreateMsg& m) {
             OnServerCharacterCreate(c, m);

@@ -11,6 +11,7 @@
 #include "engine/net/spawnable_templates.h"
 #include "engine/physics/physics_components.h"
 #include "engine/render/register_render_components.h"
+#include "game/chat/player_chat.h"
 #include "game/controller/character_controller_velt.h"
 #include "game/items/item_definitions.h"
 #include "game/items/potion_item.h"
@@ -45,6 +46,7 @@ ComponentRegistry Components() {
     RegisterAudioComponents(registry);
     RegisterRenderComponents(registry);
     RegisterItemComponents(registry);
+    RegisterChatComponents(registry);
     return registry;
 }
 

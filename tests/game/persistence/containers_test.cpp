@@ -296,9 +296,10 @@ TEST(ClassDefaults, CreatedCharactersGetTheirClassContainersAndKeepThemOverALogi
         test::LogCapture log;
         GameObject& created =
             f.MakeCharacter(std::string("New") + className, "acc", {}, 0, className);
-        for (auto* part : created.GetComponentsInChildren<ICharacterPersistence>(true))
-            part->InitializeNewCharacter();
         EXPECT_TRUE(log.lines().empty()) << className << ": " << log.lines().front();
+        // Full, with what the default equipment adds to the maxima.
+        for (const Energy* energy : created.GetComponents<Energy>())
+            EXPECT_EQ(energy->current(), energy->max()) << className << " " << energy->TypeName();
 
         const auto* inventory = created.GetComponent<PlayerInventory>();
         ASSERT_EQ(inventory->slots.size(), static_cast<std::size_t>(inventory->size));

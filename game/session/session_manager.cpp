@@ -2,6 +2,7 @@
 
 #include "engine/core/content.h"
 #include "engine/core/log.h"
+#include "engine/net/add_player_message.h"
 #include "engine/net/network_identity.h"
 #include "engine/net/spawnable_templates.h"
 #include "engine/net/start_positions.h"
@@ -108,6 +109,10 @@ bool SessionManager::StartServer(std::unique_ptr<ServerTransport> transport) {
         [this](NetworkConnection& c, const CharacterDeleteMsg& m) {
             OnServerCharacterDelete(c, m);
         });
+    // Players come only from a character selection.
+    s->RegisterHandler<AddPlayerMsg>([](NetworkConnection&, const AddPlayerMsg&) {
+        log::Warning("Use the CharacterSelectMsg instead");
+    });
     s->onConnected.AddListener(lifetime(), [this](NetworkConnection& c) { OnServerConnect(c); });
     s->onDisconnected.AddListener(lifetime(),
                                   [this](NetworkConnection& c) { OnServerDisconnect(c); });
@@ -213,8 +218,7 @@ GameObject* SessionManager::CreateCharacter(const ObjectTemplate& playerClass,
         player->account = account;
         player->className = playerClass.name();
     }
-    for (ICharacterPersistence* part : object->GetComponentsInChildren<ICharacterPersistence>(true))
-        part->InitializeNewCharacter();
+    InitializeNewCharacter(*object);
     return object;
 }
 

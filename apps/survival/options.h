@@ -12,6 +12,11 @@ struct Options {
     std::string contentFolder = SURVIVAL_CONTENT_DIR;
     std::string scene = "World";
     std::string logLevel = "info";
+    // server
+    /// Most connections from one address at once.
+    int maxPerAddress = 16;
+    /// Seconds a connection may take to log in.
+    float loginTimeout = 10;
     // client, host and bot
     std::string connect = "127.0.0.1:7777";
     std::string screenshot;

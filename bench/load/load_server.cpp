@@ -45,6 +45,7 @@ LoadServer::LoadServer(const Options& options, std::size_t maxConnections) {
     // The server's own limit is a setting of `survival server` (256); the load test measures
     // beyond it.
     manager_->server()->maxConnections = maxConnections;
+    manager_->server()->maxConnectionsPerHost = maxConnections;  // every bot is on 127.0.0.1
     world_->SetClock(clock_);
     period_ = world_->time().fixedDeltaTime();
     last_ = clock_->Now();

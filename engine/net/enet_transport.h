@@ -23,6 +23,10 @@ struct EnetServerSettings {
     /// 0 lets the system choose a free port (read it back with port()).
     uint16_t port = kDefaultPort;
     std::size_t maxConnections = 256;
+    /// Largest packet a client may send; its messages are small (moves, commands, logins).
+    std::size_t maxPacketSize = 64 * 1024;
+    /// Most bytes of one client's packets waiting to be received before ENet drops it.
+    std::size_t maxWaitingData = 256 * 1024;
 };
 
 class EnetServerTransport final : public ServerTransport {
@@ -37,6 +41,7 @@ class EnetServerTransport final : public ServerTransport {
     void Disconnect(ConnectionId connection) override;
     void Flush() override;
     std::string AddressOf(ConnectionId connection) const override;
+    std::string HostOf(ConnectionId connection) const override;
 
     /// The port actually bound (after Start).
     uint16_t port() const;

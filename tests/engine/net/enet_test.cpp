@@ -130,6 +130,27 @@ TEST(NetworkEnet, ServerCountsTheBytesOfBothDirections) {
     EXPECT_GT(net.serverTransport->totalSentBytes(), sentBefore);
 }
 
+TEST(NetworkEnet, OneHostGetsAtMostItsCapOfConnectionsAndAFreedPlaceIsTakenAgain) {
+    EnetPair net;
+    ASSERT_TRUE(net.started);
+    net.serverNet->maxConnectionsPerHost = 2;
+    NetworkClient& first = net.AddClient();
+    NetworkClient& second = net.AddClient();
+    ASSERT_TRUE(net.StepUntil([&] { return first.isReady() && second.isReady(); }));
+    int refused = 0;
+    NetworkClient& third = net.AddClient();
+    third.onDisconnected.AddListener([&] { ++refused; });
+    ASSERT_TRUE(net.StepUntil([&] { return refused == 1; }));
+    EXPECT_EQ(net.serverNet->connections().size(), 2u);
+    EXPECT_TRUE(first.isConnected());
+    EXPECT_TRUE(second.isConnected());
+
+    first.Disconnect();
+    ASSERT_TRUE(net.StepUntil([&] { return net.serverNet->connections().size() == 1; }));
+    NetworkClient& fourth = net.AddClient();
+    EXPECT_TRUE(net.StepUntil([&] { return fourth.isReady(); }));
+}
+
 TEST(NetworkEnet, ServerAddressesParseWithTheDefaultPortAndRefuseBadPorts) {
     struct Case {
         std::string text;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <SQLiteCpp/Database.h>
 
 #include "engine/app/version.h"
@@ -39,6 +41,93 @@ TEST(Session, ASecondLoginMessageOnAnAcceptedConnectionIsRefusedAndDisconnects) 
     EXPECT_EQ(h.AwaitError(client), "already logged in");
     EXPECT_TRUE(h.RunUntil([&] { return client.session->state == NetworkState::Offline; }));
     EXPECT_TRUE(h.RunUntil([&] { return h.server.session->lobby.empty(); }));
+}
+
+std::vector<std::string> AccountNames(const test::SessionHarness& h) {
+    SQLite::Database db((h.folder.path() / "Database.sqlite").string());
+    SQLite::Statement query(db, "SELECT name FROM accounts ORDER BY name");
+    std::vector<std::string> names;
+    while (query.executeStep())
+        names.push_back(query.getColumn(0).getString());
+    return names;
+}
+
+TEST(Login, OnePacketOfManyLoginsIsRefusedOnceAndClosedWhileANormalLoginGetsStraightIn) {
+    test::SessionHarness h;
+    h.Login("alice", "pw").session->StopClient();
+    ASSERT_TRUE(h.RunUntil([&] { return h.server.session->lobby.empty(); }));
+
+    NetworkClient& flood = h.AddRawClient();
+    std::vector<std::string> errors;
+    flood.RegisterHandler<ErrorMsg>([&](const ErrorMsg& m) { errors.push_back(m.text); }, false);
+    bool closed = false;
+    flood.onDisconnected.AddListener([&] { closed = true; });
+    ASSERT_TRUE(h.RunUntil([&] { return flood.isConnected(); }));
+    // A wrong password first, then logins that would each create an account if they ran.
+    const std::string version(app::Version());
+    flood.Send(LoginMsg{"alice", PBKDF2Hash("wrong", "kq7_mixed_pepperalice"), version});
+    for (int i = 1; i < 1000; ++i)
+        flood.Send(LoginMsg{"flood_" + std::to_string(i), "ABC", version});
+    auto& bob = h.AddClient("bob", "pw");
+    h.Connect(bob);
+
+    // 100 ms of frames.
+    EXPECT_TRUE(h.RunUntil([&] { return bob.session->state == NetworkState::Lobby; }, 5));
+    EXPECT_TRUE(h.RunUntil([&] { return closed; }, 50));
+    // The second login of the connection is refused before the first is checked.
+    EXPECT_EQ(errors, std::vector<std::string>{"already logged in"});
+    EXPECT_EQ(AccountNames(h), (std::vector<std::string>{"alice", "bob"}));
+    EXPECT_EQ(h.server.session->lobby.size(), 1u) << "bob alone";
+}
+
+TEST(Login, ARefusedLoginClosesTheConnection) {
+    test::SessionHarness h;
+    h.Login("alice", "pw").session->StopClient();
+    ASSERT_TRUE(h.RunUntil([&] { return h.server.session->lobby.empty(); }));
+    NetworkClient& wrong = h.AddRawClient();
+    std::vector<std::string> errors;
+    wrong.RegisterHandler<ErrorMsg>([&](const ErrorMsg& m) { errors.push_back(m.text); }, false);
+    ASSERT_TRUE(h.RunUntil([&] { return wrong.isConnected(); }));
+    wrong.Send(LoginMsg{"alice", PBKDF2Hash("wrong", "kq7_mixed_pepperalice"),
+                        std::string(app::Version())});
+    // The raw client does not disconnect by itself: the server does.
+    EXPECT_TRUE(h.RunUntil([&] { return !wrong.isConnected(); }, 50));
+    EXPECT_EQ(errors, std::vector<std::string>{"invalid account"});
+}
+
+TEST(Login, LoginsBeyondTheFrameBudgetWaitTheirTurnAndAreAllAnswered) {
+    test::SessionHarness h;
+    h.server.authenticator->loginsPerFrame = 2;
+    std::vector<test::SessionWorld*> players;
+    for (int i = 0; i < 9; ++i) {
+        players.push_back(&h.AddClient("p" + std::to_string(i), "pw"));
+        h.Connect(*players.back());
+    }
+    h.Step(3);
+    EXPECT_LE(h.server.session->lobby.size(), 4u) << "two a frame";
+    EXPECT_TRUE(h.RunUntil(
+        [&] {
+            return std::all_of(players.begin(), players.end(), [](const test::SessionWorld* p) {
+                return p->session->state == NetworkState::Lobby;
+            });
+        },
+        20));
+}
+
+TEST(Login, AConnectionThatNeverLogsInIsClosedAfterTheLoginTimeout) {
+    test::SessionHarness h;
+    auto& alice = h.Login("alice", "pw");
+    NetworkClient& silent = h.AddRawClient();
+    bool closed = false;
+    silent.onDisconnected.AddListener([&] { closed = true; });
+    ASSERT_TRUE(h.RunUntil([&] { return silent.isConnected(); }));
+    test::LogCapture log;
+    h.Step(475);  // 9.5 s
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(h.RunUntil([&] { return closed; }, 50));
+    EXPECT_EQ(log.Count("not logged in within 10 s"), 1);
+    EXPECT_EQ(alice.session->state, NetworkState::Lobby) << "a logged-in connection stays";
+    EXPECT_TRUE(alice.session->client()->isConnected());
 }
 
 TEST(Session, APlayerWhoJustFoughtStaysForTheRestOfTheDelayThenIsSavedOffline) {

@@ -36,8 +36,12 @@ int RunServer(const Options& options, const app::QuitFlag& quit) {
     log::Info("server started on port " + std::to_string(options.port) + ", data folder " +
               dataFolder->string() + ", scene " + options.scene);
     app::RunFrames(world, world.time().fixedDeltaTime(), [&] { return !quit.requested(); });
-    manager->StopServer();
+    const bool saved = manager->StopServer();
     world.Tick(world.time().fixedDeltaTime());  // sends the last messages
+    if (!saved) {
+        log::Error("server stopped, but not everything could be saved");
+        return 1;
+    }
     log::Info("server stopped");
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "game/session/session_manager.h"
 
+#include <algorithm>
+
 #include "engine/core/content.h"
 #include "engine/core/log.h"
 #include "engine/net/add_player_message.h"
@@ -15,6 +17,7 @@
 #include "game/stations/station_persistence.h"
 #include "game/stations/storage.h"
 #include "game/stations/structure.h"
+#include "game/survival/combat.h"
 
 namespace survival {
 
@@ -127,15 +130,17 @@ bool SessionManager::StartServer(std::unique_ptr<ServerTransport> transport) {
     return true;
 }
 
-void SessionManager::StopServer() {
-    if (!serverStarted_) return;
+bool SessionManager::StopServer() {
+    if (!serverStarted_) return true;
     serverStarted_ = false;
     log::Info("OnStopServer");
     CancelInvoke("Save");
     // An orderly stop keeps everything: the players go offline with their last state.
-    SaveEverything(false);
+    const bool saved = SaveEverything(false);
     if (NetworkServer* s = server()) s->Stop();
     lobby.clear();
+    unsavedLeavers_.clear();
+    return saved;
 }
 
 bool SessionManager::StartClient(std::unique_ptr<ClientTransport> transport) {
@@ -315,22 +320,59 @@ void SessionManager::OnServerCharacterDelete(NetworkConnection& connection,
 }
 
 std::vector<GameObject*> SessionManager::OnlinePlayerObjects() const {
+    const auto leavers = UnsavedLeavers();
     std::vector<GameObject*> players;
     for (const auto& [name, player] : world().Registry<OnlinePlayers>().players)
-        if (Player* p = player.Get()) players.push_back(&p->gameObject());
+        // A player saved on leaving is destroyed at the end of the frame: not online any more.
+        if (Player* p = player.Get();
+            p && !p->gameObject().isBeingDestroyed() &&
+            std::find(leavers.begin(), leavers.end(), &p->gameObject()) == leavers.end())
+            players.push_back(&p->gameObject());
     return players;
+}
+
+std::vector<GameObject*> SessionManager::UnsavedLeavers() const {
+    std::vector<GameObject*> leavers;
+    for (const Ref<GameObject>& ref : unsavedLeavers_)
+        if (GameObject* object = ref.Get()) leavers.push_back(object);
+    return leavers;
 }
 
 void SessionManager::Save() {
     SaveEverything(true);
 }
 
-void SessionManager::SaveEverything(bool playersOnline) {
+bool SessionManager::SaveLeavers() {
+    const auto leavers = UnsavedLeavers();
+    unsavedLeavers_.clear();
+    if (leavers.empty()) return true;
     Database* db = database();
-    if (!db) return;
+    if (!db || !db->CharacterSaveMany(leavers, false)) {
+        for (GameObject* object : leavers)
+            unsavedLeavers_.emplace_back(object);
+        return false;
+    }
+    for (GameObject* object : leavers) {
+        log::Info("saved:" + object->name());
+        if (NetworkServer* s = server())
+            s->Destroy(*object);
+        else
+            world().Destroy(*object);
+    }
+    return true;
+}
+
+bool SessionManager::SaveEverything(bool playersOnline) {
+    Database* db = database();
+    if (!db) return false;
+    bool ok = SaveLeavers();
     const auto players = OnlinePlayerObjects();
-    if (!players.empty() && db->CharacterSaveMany(players, playersOnline))
-        log::Info("saved " + std::to_string(players.size()) + " player(s)");
+    if (!players.empty()) {
+        if (db->CharacterSaveMany(players, playersOnline))
+            log::Info("saved " + std::to_string(players.size()) + " player(s)");
+        else
+            ok = false;
+    }
     auto live = [](const auto& refs) {
         std::size_t count = 0;
         for (const auto& entry : refs)
@@ -341,15 +383,19 @@ void SessionManager::SaveEverything(bool playersOnline) {
             }
         return count;
     };
-    const std::size_t storages = live(world().Registry<StorageRegistry>().storages);
-    if (SaveStorages(*db, world()) && storages > 0)
-        log::Info("saved " + std::to_string(storages) + " storage(s)");
-    const std::size_t furnaces = live(world().Registry<FurnaceRegistry>().furnaces);
-    if (SaveFurnaces(*db, world()) && furnaces > 0)
-        log::Info("saved " + std::to_string(furnaces) + " furnace(s)");
-    const std::size_t structures = live(world().Registry<StructureRegistry>().structures);
-    if (SaveStructures(*db, world()) && structures > 0)
-        log::Info("saved " + std::to_string(structures) + " structure(s)");
+    auto report = [&ok](bool saved, std::size_t count, const char* what) {
+        if (!saved)
+            ok = false;
+        else if (count > 0)
+            log::Info("saved " + std::to_string(count) + " " + what);
+    };
+    report(SaveStorages(*db, world()), live(world().Registry<StorageRegistry>().storages),
+           "storage(s)");
+    report(SaveFurnaces(*db, world()), live(world().Registry<FurnaceRegistry>().furnaces),
+           "furnace(s)");
+    report(SaveStructures(*db, world()), live(world().Registry<StructureRegistry>().structures),
+           "structure(s)");
+    return ok;
 }
 
 void SessionManager::OnServerDisconnect(NetworkConnection& connection) {
@@ -358,7 +404,10 @@ void SessionManager::OnServerDisconnect(NetworkConnection& connection) {
     double delay = 0;
     if (NetworkIdentity* identity = connection.playerObject()) {
         player = identity->gameObject();
-        if (const Player* p = identity->GetComponent<Player>())
+        // A player who never fought (no combat time yet) leaves at once, even in the
+        // server's first seconds.
+        if (const Player* p = identity->GetComponent<Player>();
+            p && p->combat() && p->combat()->lastCombatTime.get() != 0)
             delay = p->remainingLogoutTime(server() ? server()->networkTime() : time().time(),
                                            combatLogoutDelay);
     }
@@ -368,17 +417,15 @@ void SessionManager::OnServerDisconnect(NetworkConnection& connection) {
 Routine SessionManager::DoServerDisconnect(ConnectionId connection, Ref<GameObject> player,
                                            double delay) {
     co_await Wait(static_cast<float>(delay));
-    if (GameObject* object = player.Get()) {
-        if (Database* db = database(); db && db->CharacterSave(*object, false, true))
-            log::Info("saved:" + object->name());
-    }
     lobby.erase(connection);
-    if (GameObject* object = player.Get()) {
-        if (NetworkServer* s = server())
-            s->Destroy(*object);
-        else
-            world().Destroy(*object);
-    }
+    if (GameObject* object = player.Get()) FinishLeaving(*object);
+}
+
+void SessionManager::FinishLeaving(GameObject& player) {
+    unsavedLeavers_.emplace_back(&player);
+    if (!SaveLeavers())
+        log::Error("could not save " + player.name() +
+                   " at logout: it stays in the world until a save succeeds");
 }
 
 // --- client ------------------------------------------------------------------------------------

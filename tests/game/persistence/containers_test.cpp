@@ -492,5 +492,25 @@ TEST_F(WorldObjects, StructuresAreRewrittenOnEverySaveAndRebuiltFromTheirTemplat
     EXPECT_EQ(f.world.FindObjectsWithTag("Structure").size(), 2u);
 }
 
+TEST_F(WorldObjects, AStructuresTableThatCouldNotBeReadIsNeverSavedOver) {
+    Exec("INSERT INTO structures VALUES ('Gone', 1, 0, 0, 0, 0, 0)");
+    Exec("INSERT INTO structures VALUES ('Gone', 2, 0, 0, 0, 0, 0)");
+    Exec("ALTER TABLE structures RENAME TO structures_away");
+    {
+        test::LogCapture log;
+        EXPECT_EQ(LoadStructures(*f.database, f.world), 0);
+        EXPECT_TRUE(log.Contains("LoadStructures failed"));
+    }
+    Exec("ALTER TABLE structures_away RENAME TO structures");
+    // Nothing was built from the table, so a save would empty it.
+    EXPECT_FALSE(SaveStructures(*f.database, f.world));
+    EXPECT_EQ(Rows("structures"), 2);
+
+    // Once a reading succeeds, saves go through again.
+    EXPECT_EQ(LoadStructures(*f.database, f.world), 0);
+    EXPECT_TRUE(SaveStructures(*f.database, f.world));
+    EXPECT_EQ(Rows("structures"), 0);
+}
+
 }  // namespace
 }  // namespace survival

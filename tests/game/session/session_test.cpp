@@ -168,6 +168,79 @@ TEST(Session, APlayerWhoJustFoughtStaysForTheRestOfTheDelayThenIsSavedOffline) {
     EXPECT_EQ(third.session->state, NetworkState::Lobby) << "the account is free again";
 }
 
+/// Logs "alice" in with a character "Hero" in the world; returns the server's player.
+Player& EnterWorld(test::SessionHarness& h, test::SessionWorld*& client) {
+    client = &h.Login("alice", "pw");
+    client->session->client()->Send(CharacterCreateMsg{"Hero", 1});
+    h.AwaitList(*client);
+    client->session->client()->Ready();
+    client->session->client()->Send(CharacterSelectMsg{0});
+    EXPECT_TRUE(h.RunUntil([&] { return client->session->state == NetworkState::World; }));
+    return *h.server.world->Registry<OnlinePlayers>().players.at("Hero").Get();
+}
+
+void RefuseCharacterWrites(Database& db, bool refuse) {
+    for (const char* when : {"INSERT", "UPDATE"}) {
+        const std::string name = std::string("refuse_") + when;
+        db.connection()->exec("DROP TRIGGER IF EXISTS " + name);
+        if (refuse)
+            db.connection()->exec("CREATE TRIGGER " + name + " BEFORE " + when +
+                                  " ON characters BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    }
+}
+
+int StoredHealth(const test::SessionHarness& h, int& online) {
+    SQLite::Database db((h.folder.path() / "Database.sqlite").string());
+    SQLite::Statement row(db, "SELECT online, health FROM characters WHERE name='Hero'");
+    if (!row.executeStep()) return -1;
+    online = row.getColumn(0).getInt();
+    return row.getColumn(1).getInt();
+}
+
+TEST(Session, AFailedLogoutSaveKeepsThePlayerInTheWorldUntilTheNextSaveSucceeds) {
+    test::SessionHarness h;
+    test::SessionWorld* client = nullptr;
+    Player& hero = EnterWorld(h, client);
+    hero.health()->SetCurrent(55);
+    auto& online = h.server.world->Registry<OnlinePlayers>().players;
+
+    RefuseCharacterWrites(*h.server.db, true);
+    test::LogCapture log;
+    client->session->StopClient();
+    h.Step(10);
+    EXPECT_TRUE(log.Contains("could not save Hero at logout"));
+    ASSERT_EQ(online.count("Hero"), 1u) << "kept, with what it had";
+    EXPECT_EQ(online.at("Hero")->health()->current(), 55);
+    EXPECT_EQ(h.Login("alice", "pw").session->state, NetworkState::Offline)
+        << "the account is still in use";
+
+    RefuseCharacterWrites(*h.server.db, false);
+    h.Step(static_cast<int>(h.server.session->saveInterval / 0.02f) + 5);
+    EXPECT_EQ(online.count("Hero"), 0u) << "saved at the next save, then gone";
+    int stillOnline = -1;
+    EXPECT_EQ(StoredHealth(h, stillOnline), 55);
+    EXPECT_EQ(stillOnline, 0);
+    EXPECT_EQ(h.Login("alice", "pw").session->state, NetworkState::Lobby);
+}
+
+TEST(Session, AnOrderlyStopThatCannotSaveSaysSo) {
+    test::SessionHarness h;
+    test::SessionWorld* client = nullptr;
+    EnterWorld(h, client);
+    RefuseCharacterWrites(*h.server.db, true);
+    EXPECT_FALSE(h.server.session->StopServer());
+}
+
+TEST(Session, APlayerWhoNeverFoughtLeavesAtOnceEvenInTheServersFirstSeconds) {
+    test::SessionHarness h;
+    test::SessionWorld* client = nullptr;
+    EnterWorld(h, client);
+    ASSERT_LT(h.server.session->server()->networkTime(), 4.0);
+    client->session->StopClient();
+    h.Step(3);
+    EXPECT_EQ(h.server.world->Registry<OnlinePlayers>().players.count("Hero"), 0u);
+}
+
 TEST(Session, NewCharactersStartAtAStartPositionFullAndOffline) {
     test::SessionHarness h;
     auto& client = h.Login("alice", "pw");

@@ -43,6 +43,31 @@ TEST(Session, ASecondLoginMessageOnAnAcceptedConnectionIsRefusedAndDisconnects) 
     EXPECT_TRUE(h.RunUntil([&] { return h.server.session->lobby.empty(); }));
 }
 
+TEST(SessionMessages, TheCharacterListReaderKeepsToWhatThePacketHolds) {
+    auto read = [](int32_t count, std::size_t zeroBytes, CharactersAvailableMsg& message) {
+        NetworkWriter w;
+        w.WriteInt32(count);
+        w.WriteBytes(std::vector<uint8_t>(zeroBytes, 0));
+        NetworkReader r(w.data());
+        message.Deserialize(r);
+    };
+    CharactersAvailableMsg none;
+    read(-1, 0, none);
+    EXPECT_FALSE(none.characters.has_value());
+    CharactersAvailableMsg two;
+    read(2, 8, two);  // two entries of absent strings
+    ASSERT_TRUE(two.characters.has_value());
+    EXPECT_EQ(two.characters->size(), 2u);
+    CharactersAvailableMsg tooMany;
+    EXPECT_THROW(read(100, 99, tooMany), InvalidMessage);
+    // A count the bytes allow but the entries cannot fill: refused, and nothing reserved
+    // beyond the 1000 entries that 4000 bytes could hold.
+    CharactersAvailableMsg greedy;
+    EXPECT_THROW(read(4000, 4000, greedy), InvalidMessage);
+    ASSERT_TRUE(greedy.characters.has_value());
+    EXPECT_LE(greedy.characters->capacity(), 1000u);
+}
+
 std::vector<std::string> AccountNames(const test::SessionHarness& h) {
     SQLite::Database db((h.folder.path() / "Database.sqlite").string());
     SQLite::Statement query(db, "SELECT name FROM accounts ORDER BY name");

@@ -94,8 +94,9 @@ BotFleet::BotFleet(const BotLaunch& launch) {
             launch.loginOnly
                 ? std::vector<std::string>{"--account", "login", "--stay",
                                            std::to_string(launch.playSeconds)}
-                : std::vector<std::string>{"--account", "load", "--create", "0:load", "--select",
-                                           "0", "--play", std::to_string(launch.playSeconds)};
+                : std::vector<std::string>{
+                      "--account", "load", "--create", "0:load",
+                      "--select",  "0",    "--play",   std::to_string(launch.playSeconds)};
         arguments.insert(arguments.end(), flow.begin(), flow.end());
         child.pid = Spawn(arguments, child.log);
         if (child.pid <= 0) {

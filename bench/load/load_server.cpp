@@ -49,9 +49,9 @@ LoadServer::LoadServer(const Options& options, std::size_t maxConnections) {
     manager_->server()->maxConnectionsPerHost = maxConnections;  // every bot is on 127.0.0.1
     if (auto* authenticator = manager_->GetComponent<LoginAuthenticator>())
         authenticator->onServerAuthenticated.AddListener([this](NetworkConnection&) {
-            loginTimes_.push_back(std::chrono::duration<double>(
-                                      std::chrono::steady_clock::now().time_since_epoch())
-                                      .count());
+            loginTimes_.push_back(
+                std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+                    .count());
         });
     world_->SetClock(clock_);
     period_ = world_->time().fixedDeltaTime();

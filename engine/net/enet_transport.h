@@ -23,9 +23,10 @@ struct EnetServerSettings {
     /// 0 lets the system choose a free port (read it back with port()).
     uint16_t port = kDefaultPort;
     std::size_t maxConnections = 256;
-    /// Largest packet a client may send; its messages are small (moves, commands, logins).
-    std::size_t maxPacketSize = 64 * 1024;
-    /// Most bytes of one client's packets waiting to be received before ENet drops it.
+    /// Largest packet either way. ENet applies it to what the server sends as well, and the
+    /// spawn of a crowded world to a newcomer is one large packet; a client's own are small.
+    std::size_t maxPacketSize = 4 * 1024 * 1024;
+    /// Most bytes of one client's packets waiting to be received; beyond it ENet drops them.
     std::size_t maxWaitingData = 256 * 1024;
 };
 

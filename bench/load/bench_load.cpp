@@ -300,15 +300,14 @@ void PrintTable(const std::vector<Round>& rounds, const Settings& settings) {
             round.loginSeconds, round.processes, round.botCores, round.serverResets, round.rubbered,
             round.totals.bots, round.bots, round.totals.moves, round.totals.resets,
             round.totals.cheats, round.totals.refused);
-        for (const auto& round : rounds)
-            for (const Burst& burst : round.bursts)
-                std::printf(
-                    "N=%d playing, %d logins at once: %zu answered in %.2f s from the bots' start, "
-                    "%.0f logins answered per second (first to last answer); tick CPU mean %.3f "
-                    "p99 %.3f max %.3f ms, wall p99 %.3f max %.3f ms over %zu ticks\n",
-                    round.bots, burst.logins, burst.answered, burst.seconds, burst.perSecond,
-                    burst.cpu.mean, burst.cpu.p99, burst.cpu.max, burst.wall.p99, burst.wall.max,
-                    burst.ticks);
+        for (const Burst& burst : round.bursts)
+            std::printf(
+                "N=%d playing, %d logins at once: %zu answered in %.2f s from the bots' start, "
+                "%.0f logins answered per second (first to last answer); tick CPU mean %.3f "
+                "p99 %.3f max %.3f ms, wall p99 %.3f max %.3f ms over %zu ticks\n",
+                round.bots, burst.logins, burst.answered, burst.seconds, burst.perSecond,
+                burst.cpu.mean, burst.cpu.p99, burst.cpu.max, burst.wall.p99, burst.wall.max,
+                burst.ticks);
     }
     if (largest > 0)
         std::printf("\nlargest N with p99 tick under 10 ms: %d\n", largest);

@@ -5,6 +5,7 @@
 #include <SQLiteCpp/Database.h>
 
 #include "engine/app/version.h"
+#include "engine/net/add_player_message.h"
 #include "game/session/password_hash.h"
 #include "game/survival/combat.h"
 #include "game/survival/energies.h"
@@ -75,6 +76,22 @@ std::vector<std::string> AccountNames(const test::SessionHarness& h) {
     while (query.executeStep())
         names.push_back(query.getColumn(0).getString());
     return names;
+}
+
+TEST(Login, ThePlatformsAddPlayerRequestIsAnsweredWithAWarningAndMakesNoPlayer) {
+    test::SessionHarness h;
+    auto& client = h.Login("alice", "pw");
+    client.session->client()->Send(CharacterCreateMsg{"Hero", 1});
+    ASSERT_EQ(h.AwaitList(client), 1u);
+    test::LogCapture log;
+    client.session->client()->Ready();
+    client.session->client()->Send(AddPlayerMsg{});
+    h.Step(5);
+    EXPECT_EQ(log.Count("Use the CharacterSelectMsg instead"), 1);
+    EXPECT_FALSE(log.Contains("unknown message id"));
+    EXPECT_TRUE(h.server.world->Registry<OnlinePlayers>().players.empty());
+    EXPECT_EQ(h.server.session->lobby.size(), 1u) << "still choosing";
+    EXPECT_EQ(client.session->state, NetworkState::Lobby);
 }
 
 TEST(Login, OnePacketOfManyLoginsIsRefusedOnceAndClosedWhileANormalLoginGetsStraightIn) {

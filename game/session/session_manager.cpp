@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/app/application.h"
 #include "engine/core/content.h"
 #include "engine/core/log.h"
 #include "engine/net/add_player_message.h"
@@ -116,9 +117,14 @@ bool SessionManager::StartServer(std::unique_ptr<ServerTransport> transport) {
     s->RegisterHandler<AddPlayerMsg>([](NetworkConnection&, const AddPlayerMsg&) {
         log::Warning("Use the CharacterSelectMsg instead");
     });
-    s->onConnected.AddListener(lifetime(), [this](NetworkConnection& c) { OnServerConnect(c); });
-    s->onDisconnected.AddListener(lifetime(),
-                                  [this](NetworkConnection& c) { OnServerDisconnect(c); });
+    // A second start (host again after a refused login) must not answer everything twice.
+    if (!serverListening_) {
+        serverListening_ = true;
+        s->onConnected.AddListener(lifetime(),
+                                   [this](NetworkConnection& c) { OnServerConnect(c); });
+        s->onDisconnected.AddListener(lifetime(),
+                                      [this](NetworkConnection& c) { OnServerDisconnect(c); });
+    }
     if (transport) {
         if (!s->Start(std::move(transport))) return false;
     } else {
@@ -150,7 +156,10 @@ bool SessionManager::StartClient(std::unique_ptr<ClientTransport> transport) {
     c->RegisterHandler<ErrorMsg>([this](const ErrorMsg& m) { OnClientError(m); }, false);
     c->RegisterHandler<CharactersAvailableMsg>(
         [this](const CharactersAvailableMsg& m) { OnClientCharactersAvailable(m); });
-    c->onDisconnected.AddListener(lifetime(), [this] { OnClientDisconnect(); });
+    if (!clientListening_) {
+        clientListening_ = true;
+        c->onDisconnected.AddListener(lifetime(), [this] { OnClientDisconnect(); });
+    }
     clientStarted_ = true;
     if (!transport) return c->ConnectHost(*server());
     return c->Connect(std::move(transport));
@@ -442,6 +451,11 @@ void SessionManager::Update() {
 
 void SessionManager::ShowPopup(const std::string& text) {
     popupText = popupText.empty() ? text : popupText + "\n" + text;
+    onPopup.Invoke(text);
+}
+
+void SessionManager::Quit(World& world) {
+    world.Registry<app::Application>().Quit();
 }
 
 void SessionManager::OnClientError(const ErrorMsg& message) {

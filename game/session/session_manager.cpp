@@ -1,8 +1,11 @@
 #include "game/session/session_manager.h"
 
+#include <algorithm>
+
 #include "engine/app/application.h"
 #include "engine/core/content.h"
 #include "engine/core/log.h"
+#include "engine/net/add_player_message.h"
 #include "engine/net/network_identity.h"
 #include "engine/net/spawnable_templates.h"
 #include "engine/net/start_positions.h"
@@ -11,10 +14,10 @@
 #include "game/player/player.h"
 #include "game/session/login_authenticator.h"
 #include "game/session/name_rules.h"
-#include "game/stations/furnace.h"
+#include "game/session/scene_network_objects.h"
+#include "game/session/world_save.h"
 #include "game/stations/station_persistence.h"
-#include "game/stations/storage.h"
-#include "game/stations/structure.h"
+#include "game/survival/combat.h"
 
 namespace survival {
 
@@ -97,6 +100,7 @@ bool SessionManager::StartServer(std::unique_ptr<ServerTransport> transport) {
     NetworkServer* s = server();
     if (!s) s = &world().AddSystem<NetworkServer>(world());
     s->SetAuthenticator(GetComponent<LoginAuthenticator>());
+    s->visibilityRange = visibilityRange;
     s->RegisterHandler<CharacterCreateMsg>(
         [this](NetworkConnection& c, const CharacterCreateMsg& m) {
             OnServerCharacterCreate(c, m);
@@ -109,6 +113,10 @@ bool SessionManager::StartServer(std::unique_ptr<ServerTransport> transport) {
         [this](NetworkConnection& c, const CharacterDeleteMsg& m) {
             OnServerCharacterDelete(c, m);
         });
+    // Players come only from a character selection.
+    s->RegisterHandler<AddPlayerMsg>([](NetworkConnection&, const AddPlayerMsg&) {
+        log::Warning("Use the CharacterSelectMsg instead");
+    });
     // A second start (host again after a refused login) must not answer everything twice.
     if (!serverListening_) {
         serverListening_ = true;
@@ -122,21 +130,24 @@ bool SessionManager::StartServer(std::unique_ptr<ServerTransport> transport) {
     } else {
         s->StartLocalOnly();
     }
+    SpawnSceneNetworkObjects(world());
     LoadStructures(*db, world());
     InvokeRepeating("Save", saveInterval, saveInterval, [this] { Save(); });
     serverStarted_ = true;
     return true;
 }
 
-void SessionManager::StopServer() {
-    if (!serverStarted_) return;
+bool SessionManager::StopServer() {
+    if (!serverStarted_) return true;
     serverStarted_ = false;
     log::Info("OnStopServer");
     CancelInvoke("Save");
     // An orderly stop keeps everything: the players go offline with their last state.
-    SaveEverything(false);
+    const bool saved = SaveEverything(false);
     if (NetworkServer* s = server()) s->Stop();
     lobby.clear();
+    unsavedLeavers_.clear();
+    return saved;
 }
 
 bool SessionManager::StartClient(std::unique_ptr<ClientTransport> transport) {
@@ -152,6 +163,7 @@ bool SessionManager::StartClient(std::unique_ptr<ClientTransport> transport) {
     }
     clientStarted_ = true;
     if (!transport) return c->ConnectHost(*server());
+    RemoveSceneNetworkObjects(world());
     return c->Connect(std::move(transport));
 }
 
@@ -222,8 +234,7 @@ GameObject* SessionManager::CreateCharacter(const ObjectTemplate& playerClass,
         player->account = account;
         player->className = playerClass.name();
     }
-    for (ICharacterPersistence* part : object->GetComponentsInChildren<ICharacterPersistence>(true))
-        part->InitializeNewCharacter();
+    InitializeNewCharacter(*object);
     return object;
 }
 
@@ -320,41 +331,55 @@ void SessionManager::OnServerCharacterDelete(NetworkConnection& connection,
 }
 
 std::vector<GameObject*> SessionManager::OnlinePlayerObjects() const {
+    const auto leavers = UnsavedLeavers();
     std::vector<GameObject*> players;
     for (const auto& [name, player] : world().Registry<OnlinePlayers>().players)
-        if (Player* p = player.Get()) players.push_back(&p->gameObject());
+        // A player saved on leaving is destroyed at the end of the frame: not online any more.
+        if (Player* p = player.Get();
+            p && !p->gameObject().isBeingDestroyed() &&
+            std::find(leavers.begin(), leavers.end(), &p->gameObject()) == leavers.end())
+            players.push_back(&p->gameObject());
     return players;
+}
+
+std::vector<GameObject*> SessionManager::UnsavedLeavers() const {
+    std::vector<GameObject*> leavers;
+    for (const Ref<GameObject>& ref : unsavedLeavers_)
+        if (GameObject* object = ref.Get()) leavers.push_back(object);
+    return leavers;
 }
 
 void SessionManager::Save() {
     SaveEverything(true);
 }
 
-void SessionManager::SaveEverything(bool playersOnline) {
+bool SessionManager::SaveLeavers() {
+    const auto leavers = UnsavedLeavers();
+    unsavedLeavers_.clear();
+    if (leavers.empty()) return true;
     Database* db = database();
-    if (!db) return;
-    const auto players = OnlinePlayerObjects();
-    if (!players.empty() && db->CharacterSaveMany(players, playersOnline))
-        log::Info("saved " + std::to_string(players.size()) + " player(s)");
-    auto live = [](const auto& refs) {
-        std::size_t count = 0;
-        for (const auto& entry : refs)
-            if constexpr (requires { entry.second; }) {
-                if (entry.second) ++count;
-            } else if (entry) {
-                ++count;
-            }
-        return count;
-    };
-    const std::size_t storages = live(world().Registry<StorageRegistry>().storages);
-    if (SaveStorages(*db, world()) && storages > 0)
-        log::Info("saved " + std::to_string(storages) + " storage(s)");
-    const std::size_t furnaces = live(world().Registry<FurnaceRegistry>().furnaces);
-    if (SaveFurnaces(*db, world()) && furnaces > 0)
-        log::Info("saved " + std::to_string(furnaces) + " furnace(s)");
-    const std::size_t structures = live(world().Registry<StructureRegistry>().structures);
-    if (SaveStructures(*db, world()) && structures > 0)
-        log::Info("saved " + std::to_string(structures) + " structure(s)");
+    bool ok = db != nullptr;
+    for (GameObject* object : leavers) {
+        // Each leaver goes with the boxes and furnaces it touched, in one transaction.
+        if (!db || !SaveLeavingPlayer(*db, world(), *object)) {
+            unsavedLeavers_.emplace_back(object);
+            ok = false;
+            continue;
+        }
+        log::Info("saved:" + object->name());
+        if (NetworkServer* s = server())
+            s->Destroy(*object);
+        else
+            world().Destroy(*object);
+    }
+    return ok;
+}
+
+bool SessionManager::SaveEverything(bool playersOnline) {
+    Database* db = database();
+    if (!db) return false;
+    const bool leaversSaved = SaveLeavers();
+    return SaveWorld(*db, world(), OnlinePlayerObjects(), playersOnline) && leaversSaved;
 }
 
 void SessionManager::OnServerDisconnect(NetworkConnection& connection) {
@@ -363,7 +388,10 @@ void SessionManager::OnServerDisconnect(NetworkConnection& connection) {
     double delay = 0;
     if (NetworkIdentity* identity = connection.playerObject()) {
         player = identity->gameObject();
-        if (const Player* p = identity->GetComponent<Player>())
+        // A player who never fought (no combat time yet) leaves at once, even in the
+        // server's first seconds.
+        if (const Player* p = identity->GetComponent<Player>();
+            p && p->combat() && p->combat()->lastCombatTime.get() != 0)
             delay = p->remainingLogoutTime(server() ? server()->networkTime() : time().time(),
                                            combatLogoutDelay);
     }
@@ -373,17 +401,15 @@ void SessionManager::OnServerDisconnect(NetworkConnection& connection) {
 Routine SessionManager::DoServerDisconnect(ConnectionId connection, Ref<GameObject> player,
                                            double delay) {
     co_await Wait(static_cast<float>(delay));
-    if (GameObject* object = player.Get()) {
-        if (Database* db = database(); db && db->CharacterSave(*object, false, true))
-            log::Info("saved:" + object->name());
-    }
     lobby.erase(connection);
-    if (GameObject* object = player.Get()) {
-        if (NetworkServer* s = server())
-            s->Destroy(*object);
-        else
-            world().Destroy(*object);
-    }
+    if (GameObject* object = player.Get()) FinishLeaving(*object);
+}
+
+void SessionManager::FinishLeaving(GameObject& player) {
+    unsavedLeavers_.emplace_back(&player);
+    if (!SaveLeavers())
+        log::Error("could not save " + player.name() +
+                   " at logout: it stays in the world until a save succeeds");
 }
 
 // --- client ------------------------------------------------------------------------------------

@@ -10,6 +10,9 @@ const BotVerbs& AllBotVerbs() {
         BotVerbs all;
         AddCommonBotVerbs(all);
         AddItemBotVerbs(all);
+        AddStationBotVerbs(all);
+        AddMovementBotVerbs(all);
+        AddChatBotVerbs(all);
         return all;
     }();
     return verbs;

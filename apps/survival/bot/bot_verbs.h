@@ -1,12 +1,14 @@
 #pragma once
 // The Add functions of each subsystem's bot verbs; AllBotVerbs() calls every one of them.
 
+#include <functional>
 #include <string>
 
 namespace survival {
 
 class BotVerbs;
 class ItemContainer;
+class World;
 
 /// wait SECONDS, print WHAT (with the stats and position printers).
 void AddCommonBotVerbs(BotVerbs& verbs);
@@ -16,5 +18,16 @@ void AddItemBotVerbs(BotVerbs& verbs);
 /// "LABEL: 0=Name xAMOUNT (durability D), ..." of a container's occupied slots, or
 /// "LABEL: empty"; the line `print inventory` shows.
 std::string ItemSlotsLine(const char* label, const ItemContainer& container);
+/// Stations: craft, open the nearest furnace or box, move and split stacks; print furnace
+/// and box.
+void AddStationBotVerbs(BotVerbs& verbs);
+/// walk X Z.
+void AddMovementBotVerbs(BotVerbs& verbs);
+/// say TEXT, whisper NAME TEXT.
+void AddChatBotVerbs(BotVerbs& verbs);
+
+/// Prints every chat line the bot's client gets as "chat: CHANNEL SENDER: TEXT", SENDER with
+/// its label ("Carol(TO)").
+void PrintChatLines(World& world, std::function<void(const std::string&)> print);
 
 }  // namespace survival

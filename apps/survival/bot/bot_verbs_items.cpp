@@ -12,6 +12,7 @@
 #include <limits>
 #include <sstream>
 
+#include "apps/survival/bot/bot_pilot.h"
 #include "apps/survival/bot/bot_script.h"
 #include "apps/survival/bot/bot_verbs.h"
 #include "engine/core/world.h"
@@ -33,6 +34,8 @@ constexpr double kAnswerTimeout = 3;
 constexpr double kPickupTimeout = 30;
 /// How near the bot walks to a drop before it reaches for it, metres (flat distance).
 constexpr float kReach = 1.5f;
+/// Turns wider than this stop the bot to turn on the spot first.
+constexpr float kTurnOnTheSpot = 45;
 
 std::optional<int32_t> ParseIndex(const std::string& text) {
     int32_t value = 0;
@@ -201,41 +204,6 @@ std::optional<std::string> PrintDrops(BotContext& context) {
     return entries.empty() ? line + " none" : line;
 }
 
-float Yaw(const Vec3& direction) {
-    return std::atan2(direction.x, direction.z) * 57.29578f;
-}
-
-float WrapDegrees(float degrees) {
-    while (degrees > 180)
-        degrees -= 360;
-    while (degrees < -180)
-        degrees += 360;
-    return degrees;
-}
-
-/// Turns towards `target` and walks when roughly facing it; true once within `reach` (flat).
-bool SteerTowards(ScriptedInput& input, const Player& player, const Vec3& target, float reach) {
-    Vec3 to = target - player.transform().position();
-    to.y = 0;
-    if (glm::length(to) <= reach) {
-        input.HoldAxis("Horizontal2", 0);
-        input.HoldAxis("Vertical", 0);
-        return true;
-    }
-    const float error = WrapDegrees(Yaw(to) - Yaw(player.transform().forward()));
-    input.HoldAxis("Horizontal2", std::clamp(error / 30.0f, -1.0f, 1.0f));
-    input.HoldAxis("Vertical", std::fabs(error) < 45 ? 1.0f : 0.0f);
-    return false;
-}
-
-std::optional<float> ParseFloat(const std::string& text) {
-    float value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 /// Waits for a drop of `item` (any when empty) to be seen, walks to the nearest, reaches for
 /// it and waits until the bag changed.
 std::unique_ptr<BotTask> PickupTask(std::string item) {
@@ -252,10 +220,7 @@ std::unique_ptr<BotTask> PickupTask(std::string item) {
         if (!player || !player->inventory()) return BotTask::Status::Running;
         const double now = context.world.time().time();
         ScriptedInput& input = context.input;
-        auto stand = [&] {
-            input.HoldAxis("Horizontal2", 0);
-            input.HoldAxis("Vertical", 0);
-        };
+        auto stand = [&] { StandStill(input); };
         if (state->until < 0) state->until = now + kPickupTimeout;
         if (!state->target.Get() && !state->asked) {
             ItemDrop* drop = NearestDrop(context.world, player->transform().position(), item);
@@ -281,7 +246,14 @@ std::unique_ptr<BotTask> PickupTask(std::string item) {
         }
         if (state->asked) return BotTask::Status::Running;
         const Vec3 at = target->transform().position();
-        if (!SteerTowards(input, *player, at, kReach)) return BotTask::Status::Running;
+        Vec3 to = at - player->transform().position();
+        to.y = 0;
+        if (glm::length(to) > kReach) {
+            bool arrived = false;
+            SteerTowards(input, player->transform(), at, kTurnOnTheSpot, arrived);
+            return BotTask::Status::Running;
+        }
+        stand();
         PlayerInteraction* interaction = player->interaction();
         if (!interaction) {
             task.failure = "the player cannot interact";
@@ -413,32 +385,6 @@ void AddItemBotVerbs(BotVerbs& verbs) {
                   return PickupTask(action.args.empty() ? "" : action.args[0]);
               });
     verbs.AddPrinter("drops", PrintDrops);
-    verbs.Add(
-        "walk-to", "X Z",
-        [](const BotAction& action, std::string& error) -> std::unique_ptr<BotTask> {
-            const auto x = action.args.size() == 2 ? ParseFloat(action.args[0]) : std::nullopt;
-            const auto z = action.args.size() == 2 ? ParseFloat(action.args[1]) : std::nullopt;
-            if (!x || !z) {
-                error = "walk-to takes X Z";
-                return nullptr;
-            }
-            auto until = std::make_shared<double>(-1);
-            return MakeBotTask(
-                [target = Vec3(*x, 0, *z), until](BotContext& context, BotTask& task) {
-                    Player* player = context.localPlayer();
-                    if (!player) return BotTask::Status::Running;
-                    const double now = context.world.time().time();
-                    if (*until < 0) *until = now + kPickupTimeout;
-                    Vec3 flat = target;
-                    flat.y = player->transform().position().y;
-                    if (SteerTowards(context.input, *player, flat, 0.5f))
-                        return BotTask::Status::Done;
-                    if (now <= *until) return BotTask::Status::Running;
-                    SteerTowards(context.input, *player, player->transform().position(), 1);
-                    task.failure = "could not get there";
-                    return BotTask::Status::Failed;
-                });
-        });
     verbs.Add("await-drops", "ITEM COUNT",
               [](const BotAction& action, std::string& error) -> std::unique_ptr<BotTask> {
                   const auto count =

@@ -28,13 +28,37 @@ TEST(BotScript, ValidationNamesTheFirstBadAction) {
     EXPECT_EQ(BotScriptRunner(ParseBotScript("wait soon")).Validate(), "wait: wait takes SECONDS");
     EXPECT_EQ(BotScriptRunner(ParseBotScript("print everything")).Validate(),
               "print: print takes one of what the bot can show");
+    EXPECT_EQ(BotScriptRunner(ParseBotScript("say hi; whisper Bob a b; walk -3.5 40")).Validate(),
+              std::nullopt);
+    EXPECT_EQ(BotScriptRunner(ParseBotScript("say")).Validate(), "say: say takes TEXT");
+    EXPECT_EQ(BotScriptRunner(ParseBotScript("whisper Bob")).Validate(),
+              "whisper: whisper takes NAME TEXT");
+    EXPECT_EQ(BotScriptRunner(ParseBotScript("walk 1 nan")).Validate(), "walk: walk takes X Z");
+}
+
+TEST(BotScript, StationVerbsCheckTheirPlaces) {
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"craft Axe; open furnace; open box; move bag:3 furnace:ingredient", std::nullopt},
+        {"move furnace:result bag:0; move box:2 bag:4; split box:0 box:1", std::nullopt},
+        {"craft", "craft: craft takes RECIPE"},
+        {"open chest", "open: open takes furnace or box"},
+        {"move bag:1", "move: move takes FROM TO (bag:N, box:N, furnace:ingredient|fuel|result)"},
+        {"move bag:-1 box:0",
+         "move: move takes FROM TO (bag:N, box:N, furnace:ingredient|fuel|result)"},
+        {"split box:a box:1",
+         "split: split takes FROM TO (bag:N, box:N, furnace:ingredient|fuel|result)"},
+        {"move furnace:ash bag:1",
+         "move: move takes FROM TO (bag:N, box:N, furnace:ingredient|fuel|result)"},
+    };
+    for (const auto& [script, problem] : cases)
+        EXPECT_EQ(BotScriptRunner(ParseBotScript(script)).Validate(), problem) << script;
 }
 
 TEST(BotScript, ItemVerbsCheckTheirArguments) {
     const std::pair<const char*, std::optional<std::string>> cases[] = {
         {"select 3; use; use-bag 0; swap-bag 0 1; split-hotbar 2 3; bag-to-hotbar 1 3; "
          "merge-hotbar-bag 3 1; drop-hotbar 0; pickup; pickup WaterBottle; "
-         "await-drops Wood 2; walk-to -4.5 8; print inventory; print hotbar; "
+         "await-drops Wood 2; print inventory; print hotbar; "
          "print equipment; print drops",
          std::nullopt},
         {"select first", "select: select takes SLOT"},
@@ -43,7 +67,6 @@ TEST(BotScript, ItemVerbsCheckTheirArguments) {
         {"merge-bag-hotbar 1 x", "merge-bag-hotbar: merge-bag-hotbar takes BAGSLOT HOTBARSLOT"},
         {"pickup Wood Stone", "pickup: pickup takes [ITEM]"},
         {"await-drops Wood -1", "await-drops: await-drops takes ITEM COUNT"},
-        {"walk-to 1 north", "walk-to: walk-to takes X Z"},
     };
     for (const auto& [script, expected] : cases)
         EXPECT_EQ(BotScriptRunner(ParseBotScript(script)).Validate(), expected) << script;

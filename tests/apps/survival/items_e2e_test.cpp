@@ -87,7 +87,7 @@ TEST(ItemsE2E, PickUpDrinkDropAndPickUpAgainAreSavedExactly) {
     // The finder watches the two water springs, then fetches what the drinker drops.
     auto robin =
         bot({"--account", "finder", "--password", "pw", "--select", "0", "--do",
-             "walk-to -7 -8; await-drops WaterBottle 2; print drops; await-drops WaterBottle 1; "
+             "walk -7 -8; await-drops WaterBottle 2; print drops; await-drops WaterBottle 1; "
              "print drops; await-drops WaterBottle 2; print drops; "
              "pickup HealthPotion; print inventory"});
     ASSERT_TRUE(robin->WaitForLine("drops: ", 20s)) << robin->output();

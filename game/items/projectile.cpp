@@ -63,7 +63,8 @@ void Projectile::FixedUpdate() {
 }
 
 void Projectile::OnTriggerEnter(Collider& other) {
-    if (ended_ || BelongsToOwner(other.gameObject())) return;
+    // Another trigger (a zone, a pickup) is no obstacle.
+    if (ended_ || other.isTrigger || BelongsToOwner(other.gameObject())) return;
     if (isServer()) DealDamage(other);
     End();
 }

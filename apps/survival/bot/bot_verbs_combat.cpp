@@ -87,7 +87,12 @@ struct AttackState {
     int32_t used = 0;
     double until = -1;
     double settleUntil = -1;  // after the last use, time for the answer to come back
+    double notBefore = 0;     // the server's cooldown and reload end a little after ours
 };
+
+/// Margin on the client's view of a cooldown or reload end: a use the server sees too early
+/// is dropped.
+constexpr double kServerMargin = 0.3;
 
 BotTask::Status Attack(BotContext& context, BotTask& task, AttackState& state) {
     Player* self = context.localPlayer();
@@ -125,6 +130,10 @@ BotTask::Status Attack(BotContext& context, BotTask& task, AttackState& state) {
     input.HoldAxis("Vertical", !near && std::fabs(error) < 20 ? 1.0f : 0.0f);
     if (!near || std::fabs(error) > kAimTolerance) return BotTask::Status::Running;
 
+    if (const auto* reloading = self->GetComponent<PlayerReloading>();
+        reloading && reloading->ReloadTimeRemaining() > 0)
+        state.notBefore = now + kServerMargin;
+    if (now < state.notBefore) return BotTask::Status::Running;
     const Usability usability = item->CanUseHotbar(*self, index, aim);
     if (usability == Usability::Empty) {
         auto* reloading = self->GetComponent<PlayerReloading>();
@@ -138,6 +147,7 @@ BotTask::Status Attack(BotContext& context, BotTask& task, AttackState& state) {
     hotbar->CallCommand<&PlayerHotbar::CmdUseItem>(index, aim);
     if (self->isNonHostLocalPlayer()) hotbar->OnUsedItem(*item, aim);
     ++state.used;
+    state.notBefore = now + std::max(item->cooldown, 0.0f) + kServerMargin;
     context.print("attack: " + item->name() + " at " + state.name);
     if (state.uses >= 0 && state.used >= state.uses) {
         StandStill(input);

@@ -542,6 +542,8 @@ void PlayerMovement::Warp(const Vec3& position, const Quat& rotation) {
         // Moves the clients made before this point are void from now on.
         route = static_cast<uint8_t>(route + 1);
         pendingMoves.clear();
+        lastClaim_ = position;
+        bounds_.Restart();
         CallObservers<&PlayerMovement::RpcForceReset>(position, route);
     }
 }
@@ -674,17 +676,23 @@ bool PlayerMovement::DeadOnServer() const {
 }
 
 bool PlayerMovement::IsValidMove(const Vec3& move) const {
-    return glm::length(move) <= epsilon || !DeadOnServer();
+    // A dead body still falls; how fast is the bounds' business.
+    const Vec3 moving{move.x, std::max(move.y, 0.0f), move.z};
+    return glm::length(moving) <= epsilon || !DeadOnServer();
 }
 
 bool PlayerMovement::WasValidSpeed(const Vec3& moveVelocity, MoveState previousState,
-                                   MoveState nextState, bool combining) const {
+                                   MoveState nextState, bool combining, float extraSpeed) const {
     const float speed = glm::length(Vec2{moveVelocity.x, moveVelocity.z});
     // In double: AIRBORNE's limit times the tolerance would overflow a float.
     double limit =
         std::max(GetMaximumSpeedForState(previousState), GetMaximumSpeedForState(nextState)) *
         (1.0 + validSpeedTolerance);
+    // A dead body may still slide or be pushed by as much as a dead player may move.
+    if (previousState == MoveState::DEAD || nextState == MoveState::DEAD)
+        limit = std::max(limit, static_cast<double>(epsilon / time().fixedDeltaTime()));
     if (combining) limit *= 2;
+    limit += extraSpeed;
     if (speed <= limit) return true;
     log::Info(name() +
               " move rejected because too fast: combining=" + (combining ? "True" : "False") +
@@ -695,8 +703,11 @@ bool PlayerMovement::WasValidSpeed(const Vec3& moveVelocity, MoveState previousS
 
 void PlayerMovement::ApplyFallDamage() {
     const float fall = std::fabs(lastFallVelocity.y);
-    if (fall < fallDamageMinimumMagnitude) return;
-    const auto damage = static_cast<int32_t>(std::nearbyint(fall * fallDamageMultiplier));
+    if (!(fall >= fallDamageMinimumMagnitude)) return;
+    // Clamped before the conversion: a claimed fall can be far beyond what 32 bits hold.
+    const double raw = std::nearbyint(static_cast<double>(fall) * fallDamageMultiplier);
+    const auto damage = static_cast<int32_t>(
+        std::clamp(raw, 0.0, static_cast<double>(std::numeric_limits<int32_t>::max())));
     if (Health* h = health_.Get()) h->SetCurrent(h->current() - damage);
     if (Combat* c = combat_.Get())
         c->CallObservers<&Combat::RpcOnReceivedDamage>(damage, transform().position(),
@@ -716,7 +727,12 @@ void PlayerMovement::ReplayMoves(const Move& target, const Move* first, bool com
                      UtcNow());
         return;
     }
+    // Two capsules that overlap push apart on both sides; that much speed is no cheat.
+    const float extraSpeed =
+        server ? c->DeepestOverlapWithOtherCharacters() / time().fixedDeltaTime() : 0;
     state = target.state;
+    // The owner's capsule took this posture before it made the move.
+    FitCapsuleTo(state);
     transform().SetRotation(math::Euler(0, target.yRotation, 0));
     c->Move(delta);
     if (combining) {
@@ -726,14 +742,76 @@ void PlayerMovement::ReplayMoves(const Move& target, const Move* first, bool com
         bodyVelocity = c->velocity();
     }
     if (!server) return;
-    if (!WasValidSpeed(bodyVelocity, previousState, state, combining)) Warp(start);
+    if (!ClaimsAreValid(target, first, previousState, start, combining, extraSpeed)) {
+        // The reset sends the owner back to where this step began; no position check is due.
+        Warp(start);
+        return;
+    }
     RubberbandCheck(target.position);
+}
+
+bool PlayerMovement::ClaimsAreValid(const Move& target, const Move* first, MoveState previousState,
+                                    const Vec3& start, bool combining, float extraSpeed) {
+    const float dt = time().fixedDeltaTime();
+    const MoveBounds::Limits limits = BoundsLimits();
+    const bool supported = IsSupported(target.state);
+    // Measured between the owner's own claims: a gap to the server's capsule (it was blocked,
+    // or pushed) is the position check's business, not speed.
+    Vec3 from = lastClaim_.value_or(start);
+    MoveState fromState = previousState;
+    for (const Move* move : {first, &target}) {
+        if (!move) continue;
+        const Vec3 velocity = (move->position - from) / dt;
+        if (!WasValidSpeed(velocity, fromState, move->state, combining, extraSpeed)) return false;
+        const float stateSpeed = std::min(
+            std::max(GetMaximumSpeedForState(fromState), GetMaximumSpeedForState(move->state)),
+            limits.groundSpeed);
+        if (const auto refusal = bounds_.Check(limits, velocity, fromState, move->state, stateSpeed,
+                                               extraSpeed, supported)) {
+            log::Info(name() + " move rejected because " + *refusal +
+                      " state=" + MoveStateName(fromState) + "=>" + MoveStateName(move->state));
+            return false;
+        }
+        from = move->position;
+        fromState = move->state;
+    }
+    lastClaim_ = target.position;
+    return true;
+}
+
+MoveBounds::Limits PlayerMovement::BoundsLimits() const {
+    MoveBounds::Limits limits;
+    limits.groundSpeed = std::max(walkSpeed, runSpeed);
+    limits.takeOffSpeed = std::max(jumpSpeed, climbSpeed);
+    limits.gravity = std::fabs(PhysicsWorld::Of(world()).gravity().y) * gravityMultiplier;
+    if (const CharacterControllerVelt* c = controller()) limits.stepHeight = c->stepOffset;
+    limits.tolerance = validSpeedTolerance;
+    limits.step = time().fixedDeltaTime();
+    return limits;
+}
+
+bool PlayerMovement::IsSupported(MoveState moveState) const {
+    if (moveState == MoveState::CLIMBING || moveState == MoveState::SWIMMING) return true;
+    CharacterControllerVelt* c = controller_.Get();
+    // A little more than the grounded test's reach: the replay's capsule may hover a hair
+    // above a step it came up.
+    constexpr float kSupportDistance = 0.05f;
+    return c &&
+           c->CheckCollisionBelow(kSupportDistance, transform().position(), vec3::zero, true, true);
+}
+
+void PlayerMovement::FitCapsuleTo(MoveState moveState) {
+    const CharacterControllerVelt* c = controller();
+    if (!c) return;
+    const float wanted = c->ValidateHeight(FactorOf(moveState) * c->defaultHeight());
+    if (std::fabs(c->height - wanted) > 1e-4f) Resize(FactorOf(moveState));
 }
 
 void PlayerMovement::ReplayStep() {
     CharacterControllerVelt* c = controller();
     const bool server = identity() && isServer();
-    if (state != lastState) Resize(FactorOf(state));
+    // A posture the capsule could not take before (something above) is tried again.
+    FitCapsuleTo(state);
     if (!c->isGrounded()) lastFallVelocity = bodyVelocity;
     const auto queued = static_cast<int32_t>(pendingMoves.size());
     if (queued > 0 && queued >= minMoveBuffer) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "engine/math/curve.h"
 #include "engine/math/vector.h"
 #include "game/common/network_component_non_alloc.h"
+#include "game/player/move_bounds.h"
 #include "game/player/move_state.h"
 
 namespace survival {
@@ -182,10 +184,12 @@ class PlayerMovement : public NetworkComponentNonAlloc,
     /// Server: resets the client to the replayed position when its claim is too far from it.
     void RubberbandCheck(const Vec3& expectedPosition);
     float GetMaximumSpeedForState(MoveState moveState) const;
-    /// False for a move longer than epsilon by a dead player.
+    /// False for a move longer than epsilon by a dead player; falling does not count.
     bool IsValidMove(const Vec3& move) const;
+    /// Whether the horizontal speed is within what the states allow; `extraSpeed` is what a
+    /// push out of another player may add. A dead player may move by epsilon per step.
     bool WasValidSpeed(const Vec3& moveVelocity, MoveState previousState, MoveState nextState,
-                       bool combining) const;
+                       bool combining, float extraSpeed = 0) const;
     /// Server: health lost for landing at lastFall's vertical speed.
     void ApplyFallDamage();
     /// One replay step of the received moves (server and other clients).
@@ -275,6 +279,19 @@ class PlayerMovement : public NetworkComponentNonAlloc,
     /// Puts the capsule at `position` without a collision test.
     void Place(const Vec3& position, const Quat& rotation);
     void ReplayMoves(const Move& target, const Move* first, bool combining);
+    /// Server: whether the moves of one replay step, measured from the last claimed position,
+    /// are within the speed limits and the bounds of the air; logs why not.
+    bool ClaimsAreValid(const Move& target, const Move* first, MoveState previousState,
+                        const Vec3& start, bool combining, float extraSpeed);
+    MoveBounds::Limits BoundsLimits() const;
+    /// Whether the server's capsule stands on something in `moveState`: ground below it, or
+    /// the ladder or water the state needs.
+    bool IsSupported(MoveState moveState) const;
+    /// Gives the capsule the height of `moveState` where it fits.
+    void FitCapsuleTo(MoveState moveState);
+    /// Server: where the owner last said the player got to (the place of the last reset).
+    std::optional<Vec3> lastClaim_;
+    MoveBounds bounds_;
 
     Ref<Health> health_;
     Ref<Combat> combat_;

@@ -19,6 +19,7 @@
 #include "game/player/move_codec.h"
 #include "game/player/player_movement.h"
 #include "game/player/register_movement_components.h"
+#include "game/survival/combat.h"
 #include "game/survival/death_behaviours.h"
 #include "game/survival/energies.h"
 #include "tests/game/movement/networked_worlds.h"
@@ -201,12 +202,15 @@ TEST_F(MovementReplication, AClaimThroughAWallResetsFromAGapOfOneMetre) {
         Step(2);
         const uint8_t route = onServer->route;
         const int rubbered = onServer->rubbered;
-        // Airborne claims are never too fast, so only the position check can refuse them.
-        for (int i = 0; i < 2; ++i)
-            owner->CallCommand<&PlayerMovement::CmdFixedMove>(
-                Move{route, MoveState::AIRBORNE, {c.claimX, 0, 0}, 0});
-        Step(2);
-        onServer->ReplayStep();
+        // Running at 7.5 m/s: only the position check can refuse these claims.
+        claimed = {0, 0, 0};
+        Send(2, 0.15f);
+        while (claimed.x < c.claimX && onServer->route == route) {
+            Send(1, 0.15f);
+            onServer->ReplayStep();
+        }
+        for (int i = 0; i < 2 && onServer->route == route; ++i)
+            onServer->ReplayStep();
         EXPECT_LT(ServerPosition().x, 1.01f) << "the server's capsule stays out of the wall";
         EXPECT_EQ(onServer->rubbered - rubbered, c.reset ? 1 : 0) << c.claimX;
         EXPECT_EQ(onServer->route != route, c.reset) << c.claimX;
@@ -258,6 +262,17 @@ TEST_F(MovementReplication, FallDamageByLandingSpeed) {
         onServer->ApplyFallDamage();
         EXPECT_EQ(100 - health->current(), c.damage) << c.speed << " m/s";
     }
+    // A claimed fall of 10^9 m within one step is far beyond 32 bits of damage: it kills, and
+    // every client is shown the largest hit rather than a wrapped-around one.
+    int32_t shown = 0;
+    other->GetComponent<Combat>()->onClientReceivedDamage.AddListener(
+        [&shown](int32_t amount) { shown = amount; });
+    health->SetCurrent(100);
+    onServer->lastFallVelocity = {0, -1e9f / kStep, 0};
+    onServer->ApplyFallDamage();
+    Step(2);
+    EXPECT_EQ(health->current(), 0);
+    EXPECT_EQ(shown, std::numeric_limits<int32_t>::max());
     // Landing through replay: a 15 m/s fall (0.3 m per step) then an idle move costs 30.
     health->SetCurrent(100);
     const Vec3 top = ServerPosition();

@@ -544,6 +544,9 @@ void PlayerMovement::Warp(const Vec3& position, const Quat& rotation) {
         pendingMoves.clear();
         lastClaim_ = position;
         bounds_.Restart();
+        overrun_ = false;
+        moveAllowance_ = 0;
+        lastAdmitTime_ = -1;
         CallObservers<&PlayerMovement::RpcForceReset>(position, route);
     }
 }
@@ -611,9 +614,28 @@ void PlayerMovement::CmdFixedMove(Move move) {
         return;
     }
     if (move.route != route) return;  // made before the last reset
-    if (!isLocalPlayer() && pendingMoves.size() < static_cast<std::size_t>(maxMoveBuffer))
-        pendingMoves.push_back(move);
+    if (!isLocalPlayer()) Admit(move);
     CallObservers<&PlayerMovement::RpcFixedMove>(move);
+}
+
+void PlayerMovement::Admit(const Move& move) {
+    // The owner makes one move per step of its clock, so the server's clock says how many
+    // may have come by now: moves that come late come in a batch, and a batch of late moves
+    // is taken, however long, while moves ahead of the clock by more than a buffer are not.
+    const double now = time().time();
+    if (lastAdmitTime_ < 0) lastAdmitTime_ = now;
+    moveAllowance_ = std::min(moveAllowance_ + (now - lastAdmitTime_) / time().fixedDeltaTime(),
+                              static_cast<double>(k_LateMoves));
+    lastAdmitTime_ = now;
+    const auto queued = static_cast<int32_t>(pendingMoves.size());
+    const bool room =
+        queued < maxMoveBuffer || (moveAllowance_ >= 1 && queued < maxMoveBuffer + k_LateMoves);
+    if (!room || moveAllowance_ < -k_LateMoves) {
+        overrun_ = true;
+        return;
+    }
+    pendingMoves.push_back(move);
+    moveAllowance_ -= 1;
 }
 
 void PlayerMovement::RpcFixedMove(Move move) {
@@ -813,20 +835,28 @@ void PlayerMovement::ReplayStep() {
     // A posture the capsule could not take before (something above) is tried again.
     FitCapsuleTo(state);
     if (!c->isGrounded()) lastFallVelocity = bodyVelocity;
-    const auto queued = static_cast<int32_t>(pendingMoves.size());
-    if (queued > 0 && queued >= minMoveBuffer) {
-        if (server && queued >= maxMoveBuffer) {
-            Warp(transform().position());
-        } else if (queued < 2 || queued < combineMovesAfter) {
-            const Move move = pendingMoves.front();
-            pendingMoves.pop_front();
-            ReplayMoves(move, nullptr, false);
-        } else {
-            const Move first = pendingMoves.front();
-            pendingMoves.pop_front();
-            const Move second = pendingMoves.front();
-            pendingMoves.pop_front();
-            ReplayMoves(second, &first, true);
+    auto queued = static_cast<int32_t>(pendingMoves.size());
+    if (server && overrun_) {
+        // More moves than the clock allows: faster than any honest owner.
+        overrun_ = false;
+        Warp(transform().position());
+    } else if (queued > 0 && queued >= minMoveBuffer) {
+        // A batch of late moves beyond the buffer is caught up with in this step, two at a time.
+        const uint8_t routeBefore = route;
+        int rounds = server && queued >= maxMoveBuffer ? (queued - combineMovesAfter) / 2 + 1 : 1;
+        for (; rounds > 0 && route == routeBefore; --rounds) {
+            queued = static_cast<int32_t>(pendingMoves.size());
+            if (queued < 2 || queued < combineMovesAfter) {
+                const Move move = pendingMoves.front();
+                pendingMoves.pop_front();
+                ReplayMoves(move, nullptr, false);
+            } else {
+                const Move first = pendingMoves.front();
+                pendingMoves.pop_front();
+                const Move second = pendingMoves.front();
+                pendingMoves.pop_front();
+                ReplayMoves(second, &first, true);
+            }
         }
     }
     if (server && lastState == MoveState::AIRBORNE && state != MoveState::AIRBORNE)

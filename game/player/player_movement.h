@@ -289,6 +289,15 @@ class PlayerMovement : public NetworkComponentNonAlloc,
     bool IsSupported(MoveState moveState) const;
     /// Gives the capsule the height of `moveState` where it fits.
     void FitCapsuleTo(MoveState moveState);
+    /// Server: queues a received move when the buffer or the clock has room for it.
+    void Admit(const Move& move);
+    /// How many moves later or earlier than the server's clock a batch may come.
+    static constexpr int32_t k_LateMoves = 25;
+    /// Moves the server's clock allows that have not come yet (negative: ahead of it).
+    double moveAllowance_ = 0;
+    double lastAdmitTime_ = -1;
+    /// A move came that no buffer or clock had room for: the next step resets.
+    bool overrun_ = false;
     /// Server: where the owner last said the player got to (the place of the last reset).
     std::optional<Vec3> lastClaim_;
     MoveBounds bounds_;

@@ -130,6 +130,43 @@ TEST_F(MovementReplication, BufferRulesReplayOneOrTwoAndAFullQueueResets) {
     EXPECT_TRUE(other->pendingMoves.empty());
 }
 
+TEST_F(MovementReplication, ALateBatchOfHonestMovesIsCaughtUpWithoutAReset) {
+    GameObject& ground = server->CreateUnconstructedObject("Ground", nullptr);
+    ground.transform().SetPosition({0, -0.5f, 0});
+    ground.AddComponent<BoxCollider>().size = {100, 1, 100};
+    server->FinishConstruction(ground);
+    SpawnPlayer();
+    onServer->SetEnabled(true);  // replays on the server's own steps
+    auto walk = [&](int moves) {
+        for (int i = 0; i < moves; ++i) {
+            claimed.x += 0.1f;  // 5 m/s
+            owner->CallCommand<&PlayerMovement::CmdFixedMove>(
+                Move{owner->route, MoveState::WALKING, claimed, 90});
+        }
+    };
+    for (int i = 0; i < 30; ++i) {
+        walk(1);
+        Step(1);
+    }
+    // The owner stalls for 0.3 s, then its moves of that time come all at once.
+    Step(15);
+    walk(15);
+    for (int i = 0; i < 30; ++i) {
+        Step(1);
+        walk(1);
+    }
+    Step(5);
+    EXPECT_EQ(onServer->route, 0) << "never reset";
+    EXPECT_NEAR(ServerPosition().x, claimed.x, 0.25f) << "the server caught up";
+
+    // Moves coming faster than the clock, one a step ahead each step, fill every buffer.
+    for (int i = 0; i < 60 && onServer->route == 0; ++i) {
+        walk(2);
+        Step(1);
+    }
+    EXPECT_EQ(onServer->route, 1) << "reset";
+}
+
 TEST_F(MovementReplication, MovesOfAnOldRouteAreDroppedAndNotRelayed) {
     SpawnPlayer();
     onServer->Warp(ServerPosition());

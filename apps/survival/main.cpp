@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     bot->add_option("--play", options.play,
                     "seconds to play in the world: walk, run, turn and jump");
     bot->add_option("--cheat", options.cheat,
-                    "also send moves the server must refuse: speed, teleport or dead-move");
+                    "also send moves the server must refuse: speed, teleport, dead-move or fly");
     bot->add_option("--delete", options.deleteIndex, "delete the character at INDEX");
     bot->add_option("--stay", options.stay, "seconds to stay connected after the flow completed");
     bot->add_option("--watch", options.watch,

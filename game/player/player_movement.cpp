@@ -749,9 +749,7 @@ void PlayerMovement::ReplayMoves(const Move& target, const Move* first, bool com
                      UtcNow());
         return;
     }
-    // Two capsules that overlap push apart on both sides; that much speed is no cheat.
-    const float extraSpeed =
-        server ? c->DeepestOverlapWithOtherCharacters() / time().fixedDeltaTime() : 0;
+    const float extraSpeed = server ? PushAllowance(lastClaim_.value_or(start)) : 0;
     state = target.state;
     // The owner's capsule took this posture before it made the move.
     FitCapsuleTo(state);
@@ -799,6 +797,22 @@ bool PlayerMovement::ClaimsAreValid(const Move& target, const Move* first, MoveS
     }
     lastClaim_ = target.position;
     return true;
+}
+
+float PlayerMovement::PushAllowance(const Vec3& from) {
+    // Two capsules that overlap push apart on both sides; that much speed is no cheat. The
+    // owner saw the others where they said they were, the server has them where it replayed
+    // them: an overlap in either pushes.
+    CharacterControllerVelt* c = controller();
+    float deepest = c->DeepestOverlapWithOtherCharacters();
+    const float diameter = 2 * c->scaledRadius();
+    for (const PlayerMovement* other : world().FindObjectsOfType<PlayerMovement>()) {
+        if (other == this || !other->lastClaim_) continue;
+        const Vec3 apart = *other->lastClaim_ - from;
+        if (std::fabs(apart.y) >= c->scaledHeight()) continue;
+        deepest = std::max(deepest, diameter - std::hypot(apart.x, apart.z));
+    }
+    return std::min(deepest, diameter) / time().fixedDeltaTime();
 }
 
 MoveBounds::Limits PlayerMovement::BoundsLimits() const {

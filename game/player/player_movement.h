@@ -284,6 +284,8 @@ class PlayerMovement : public NetworkComponentNonAlloc,
     bool ClaimsAreValid(const Move& target, const Move* first, MoveState previousState,
                         const Vec3& start, bool combining, float extraSpeed);
     MoveBounds::Limits BoundsLimits() const;
+    /// Server: the speed a push out of other players may add to a move from `from`, m/s.
+    float PushAllowance(const Vec3& from);
     /// Whether the server's capsule stands on something in `moveState`: ground below it, or
     /// the ladder or water the state needs.
     bool IsSupported(MoveState moveState) const;

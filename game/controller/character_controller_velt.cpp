@@ -930,26 +930,6 @@ bool CharacterControllerVelt::Depenetrate(Vec3& currentPosition) {
     return true;
 }
 
-float CharacterControllerVelt::DeepestOverlapWithOtherCharacters() {
-    const OwnColliderHidden hidden(m_CapsuleCollider);
-    const Vec3 position = transform().position();
-    const int count = physics().OverlapCapsule(
-        GetTopSphereWorldPosition(position), GetBottomSphereWorldPosition(position), scaledRadius(),
-        m_OverlapCapsuleColliders, collisionLayerMask, triggerQuery);
-    float deepest = 0;
-    for (int i = 0; i < count; ++i) {
-        Collider* collider = m_OverlapCapsuleColliders[static_cast<std::size_t>(i)];
-        if (!collider || collider == m_CapsuleCollider ||
-            !collider->gameObject().GetComponent<CharacterControllerVelt>())
-            continue;
-        Vec3 direction;
-        float distance;
-        if (ComputePenetration(vec3::zero, *collider, false, position, direction, distance))
-            deepest = std::max(deepest, distance);
-    }
-    return deepest;
-}
-
 bool CharacterControllerVelt::CheckCapsule(const Vec3& currentPosition, bool includeSkinWidth,
                                            const Vec3& offset) {
     const OwnColliderHidden hidden(m_CapsuleCollider);

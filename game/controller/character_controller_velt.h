@@ -180,9 +180,6 @@ class CharacterControllerVelt : public Component {
                          bool checkForPenetration, bool updateGrounded);
     /// Moves `currentPosition` out of whatever the skin overlaps; true when it moved.
     bool Depenetrate(Vec3& currentPosition);
-    /// How deep the capsule (without its skin) overlaps the capsule of another character
-    /// controller where it stands, metres; 0 when it overlaps none.
-    float DeepestOverlapWithOtherCharacters();
     /// Whether anything but the controller's own collider overlaps the capsule at the place.
     bool CheckCapsule(const Vec3& currentPosition, bool includeSkinWidth,
                       const Vec3& offset = vec3::zero);

@@ -62,6 +62,7 @@ PlayerMovement::PlayerMovement() {
 
 void PlayerMovement::Awake() {
     ClampBufferSettings();
+    world().Registry<MovingPlayers>().all.push_back(this);
     combat_ = GetComponent<Combat>();
     controller_ = GetComponent<CharacterControllerVelt>();
     controllerCollider_ = GetComponent<CapsuleCollider>();
@@ -78,6 +79,10 @@ void PlayerMovement::Awake() {
         feetAudio_ = GetComponent<AudioSource>();
     }
     if (!controller_) log::Warning(name() + ": PlayerMovement needs a CharacterControllerVelt");
+}
+
+void PlayerMovement::OnDestroy() {
+    std::erase(world().Registry<MovingPlayers>().all, this);
 }
 
 CharacterControllerVelt* PlayerMovement::controller() const {
@@ -799,18 +804,26 @@ bool PlayerMovement::ClaimsAreValid(const Move& target, const Move* first, MoveS
     return true;
 }
 
-float PlayerMovement::PushAllowance(const Vec3& from) {
+float PlayerMovement::PushAllowance(const Vec3& from) const {
     // Two capsules that overlap push apart on both sides; that much speed is no cheat. The
-    // owner saw the others where they said they were, the server has them where it replayed
-    // them: an overlap in either pushes.
-    CharacterControllerVelt* c = controller();
-    float deepest = c->DeepestOverlapWithOtherCharacters();
+    // server has the others where it replayed them, the owner saw them somewhere between
+    // their last replayed and last received claims: an overlap in any of these pushes.
+    const CharacterControllerVelt* c = controller();
     const float diameter = 2 * c->scaledRadius();
-    for (const PlayerMovement* other : world().FindObjectsOfType<PlayerMovement>()) {
-        if (other == this || !other->lastClaim_) continue;
-        const Vec3 apart = *other->lastClaim_ - from;
-        if (std::fabs(apart.y) >= c->scaledHeight()) continue;
-        deepest = std::max(deepest, diameter - std::hypot(apart.x, apart.z));
+    float deepest = 0;
+    auto overlap = [&](const Vec3& at) {
+        const Vec3 apart = at - from;
+        if (std::fabs(apart.y) < c->scaledHeight())
+            deepest = std::max(deepest, diameter - std::hypot(apart.x, apart.z));
+    };
+    for (const PlayerMovement* other : world().Registry<MovingPlayers>().all) {
+        if (other == this) continue;
+        overlap(other->transform().position());
+        if (other->lastClaim_) overlap(*other->lastClaim_);
+        if (!other->pendingMoves.empty()) {
+            overlap(other->pendingMoves.front().position);
+            overlap(other->pendingMoves.back().position);
+        }
     }
     return std::min(deepest, diameter) / time().fixedDeltaTime();
 }
@@ -829,6 +842,7 @@ MoveBounds::Limits PlayerMovement::BoundsLimits() const {
 bool PlayerMovement::IsSupported(MoveState moveState) const {
     if (moveState == MoveState::CLIMBING || moveState == MoveState::SWIMMING) return true;
     CharacterControllerVelt* c = controller_.Get();
+    if (c && c->isGrounded()) return true;
     // A little more than the grounded test's reach: the replay's capsule may hover a hair
     // above a step it came up.
     constexpr float kSupportDistance = 0.05f;

@@ -33,6 +33,12 @@ class Endurance;
 class Health;
 class Input;
 class PlayerLook;
+class PlayerMovement;
+
+/// The world's players with movement, for the server's checks of one against the others.
+struct MovingPlayers {
+    std::vector<PlayerMovement*> all;
+};
 
 /// Name of a movement state ("IDLE"), or "" for a value outside the enumeration.
 const char* MoveStateName(MoveState state);
@@ -257,6 +263,7 @@ class PlayerMovement : public NetworkComponentNonAlloc,
 
   protected:
     void Awake() override;
+    void OnDestroy() override;
     void Update() override;
     void FixedUpdate() override;
 
@@ -285,7 +292,7 @@ class PlayerMovement : public NetworkComponentNonAlloc,
                         const Vec3& start, bool combining, float extraSpeed);
     MoveBounds::Limits BoundsLimits() const;
     /// Server: the speed a push out of other players may add to a move from `from`, m/s.
-    float PushAllowance(const Vec3& from);
+    float PushAllowance(const Vec3& from) const;
     /// Whether the server's capsule stands on something in `moveState`: ground below it, or
     /// the ladder or water the state needs.
     bool IsSupported(MoveState moveState) const;

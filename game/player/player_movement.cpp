@@ -624,10 +624,11 @@ void PlayerMovement::CmdFixedMove(Move move) {
 }
 
 void PlayerMovement::Admit(const Move& move) {
-    // The owner makes one move per step of its clock, so the server's clock says how many
-    // may have come by now: moves that come late come in a batch, and a batch of late moves
-    // is taken, however long, while moves ahead of the clock by more than a buffer are not.
-    const double now = time().time();
+    // The owner makes one move per step of its clock, so the real time since the last move
+    // says how many may have come by now (the game clock may lag it on a slow server): moves
+    // that come late come in a batch, and a batch of late moves is taken, while moves ahead
+    // of the clock by more than that are not.
+    const double now = time().realtimeSinceStartup();
     if (lastAdmitTime_ < 0) lastAdmitTime_ = now;
     moveAllowance_ = std::min(moveAllowance_ + (now - lastAdmitTime_) / time().fixedDeltaTime(),
                               static_cast<double>(k_LateMoves));
@@ -809,12 +810,13 @@ float PlayerMovement::PushAllowance(const Vec3& from) const {
     // server has the others where it replayed them, the owner saw them somewhere between
     // their last replayed and last received claims: an overlap in any of these pushes.
     const CharacterControllerVelt* c = controller();
-    const float diameter = 2 * c->scaledRadius();
+    // Each controller keeps its skin clear of the other's capsule.
+    const float contact = 2 * (c->scaledRadius() + c->skinWidth);
     float deepest = 0;
     auto overlap = [&](const Vec3& at) {
         const Vec3 apart = at - from;
         if (std::fabs(apart.y) < c->scaledHeight())
-            deepest = std::max(deepest, diameter - std::hypot(apart.x, apart.z));
+            deepest = std::max(deepest, contact - std::hypot(apart.x, apart.z));
     };
     for (const PlayerMovement* other : world().Registry<MovingPlayers>().all) {
         if (other == this) continue;
@@ -825,7 +827,7 @@ float PlayerMovement::PushAllowance(const Vec3& from) const {
             overlap(other->pendingMoves.back().position);
         }
     }
-    return std::min(deepest, diameter) / time().fixedDeltaTime();
+    return std::min(deepest, contact) / time().fixedDeltaTime();
 }
 
 MoveBounds::Limits PlayerMovement::BoundsLimits() const {
@@ -868,6 +870,8 @@ void PlayerMovement::ReplayStep() {
         // More moves than the clock allows: faster than any honest owner.
         overrun_ = false;
         Warp(transform().position());
+        log::Info(name() + " moves came faster than the clock allows: force reset to: " +
+                  Text(transform().position()));
     } else if (queued > 0 && queued >= minMoveBuffer) {
         // A batch of late moves beyond the buffer is caught up with in this step, two at a time.
         const uint8_t routeBefore = route;

@@ -661,7 +661,12 @@ bool CharacterControllerVelt::GetPenetrationInfo(float& distance, Vec3& directio
         float pushDistance;
         if (ComputePenetration(o, *collider, includeSkinWidth, position, pushDirection,
                                pushDistance)) {
-            total += pushDirection * (pushDistance + k_CollisionOffset);
+            float push = pushDistance + k_CollisionOffset;
+            // Two characters that overlap drift apart rather than jump: a jump would be a
+            // burst of speed that neither of them walked.
+            if (collider->gameObject().GetComponent<CharacterControllerVelt>())
+                push = std::min(push, k_MaxCharacterPush);
+            total += pushDirection * push;
             found = true;
         } else if (hit && hit->collider.Get() == collider) {
             total += hit->normal * k_CollisionOffset;

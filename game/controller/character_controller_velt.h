@@ -115,6 +115,9 @@ class CharacterControllerVelt : public Component {
     static constexpr int k_MaxOverlapColliders = 10;
     static constexpr float k_CollisionOffset = 0.001f;
     static constexpr float k_MinStepOffsetHeight = 0.0001f;
+    /// Longest push out of another character's capsule in one penetration test (1 m/s at the
+    /// default step).
+    static constexpr float k_MaxCharacterPush = 0.02f;
     /// How far above the step height a step's landing may touch: float noise, not a ledge.
     static constexpr float k_StepHeightTolerance = 0.005f;
     static constexpr float k_SmallMoveVector = 0.000001f;

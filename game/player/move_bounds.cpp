@@ -41,9 +41,10 @@ std::optional<std::string> MoveBounds::Check(const Limits& limits, const Vec3& v
         // the capsule by as much as its speed across the ground.
         float riseLimit = (limits.takeOffSpeed + limits.groundSpeed) * share -
                           limits.gravity * airborne + extraSpeed;
-        // A landing may come down on a step or a slope and walk on up it.
-        if (supported && to != MoveState::AIRBORNE)
-            riseLimit = std::max(riseLimit, groundRiseLimit);
+        // A landing may come down on a step or a slope and walk on up it; walking where the
+        // server finds no ground may at least go on level.
+        if (to != MoveState::AIRBORNE)
+            riseLimit = std::max(riseLimit, supported ? groundRiseLimit : 0.0f);
         // Gravity since the take-off, which may have begun with a step's drop.
         const float fallLimit =
             (stepSpeed + limits.groundSpeed + limits.gravity * (airborne + limits.step)) * share;

@@ -144,6 +144,24 @@ TEST(Move, LedgesAreClimbedUpToTheStepHeightAtEveryPace) {
     }
 }
 
+TEST(Move, OverlappingCharactersDriftApartInsteadOfJumping) {
+    ControllerScene scene;
+    scene.Ground();
+    scene.Controller({0.4f, 0, 0}, false, "Other");
+    auto& controller = scene.Controller({0, 0, 0});
+    float longest = 0;
+    Vec3 previous = controller.transform().position();
+    for (int i = 0; i < 60; ++i) {
+        controller.Move({0, 0, 0.001f});
+        const Vec3 p = controller.transform().position();
+        longest = std::max(longest, glm::length(Vec2{p.x - previous.x, p.z - previous.z}));
+        previous = p;
+    }
+    // 2 cm per penetration test, a few tests a move: far less than the 0.68 m of overlap.
+    EXPECT_LT(longest, 0.05f) << "no jump out of the other capsule";
+    EXPECT_LT(previous.x, -0.6f) << "but it did get out";
+}
+
 TEST(Move, PushIntoSteepSlopeGainsAtMostOneMillimetre) {
     ControllerScene scene;
     scene.Ground();

@@ -42,9 +42,12 @@ std::optional<std::string> MoveBounds::Check(const Limits& limits, const Vec3& v
         float riseLimit = (limits.takeOffSpeed + limits.groundSpeed) * share -
                           limits.gravity * airborne + extraSpeed;
         // A landing may come down on a step or a slope and walk on up it; walking where the
-        // server finds no ground may at least go on level.
+        // server finds no ground may at least go on level, and so may a fall slowed by what
+        // the capsule slides down.
         if (to != MoveState::AIRBORNE)
             riseLimit = std::max(riseLimit, supported ? groundRiseLimit : 0.0f);
+        else if (supported)
+            riseLimit = std::max(riseLimit, 0.0f);
         // Gravity since the take-off, which may have begun with a step's drop.
         const float fallLimit =
             (stepSpeed + limits.groundSpeed + limits.gravity * (airborne + limits.step)) * share;

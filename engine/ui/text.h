@@ -2,6 +2,7 @@
 // A text label; labels do not catch the pointer unless asked to.
 
 #include <string>
+#include <string_view>
 
 #include "engine/ui/graphic.h"
 
@@ -22,6 +23,9 @@ class Text : public Graphic {
     TextVerticalAlign verticalAlignment = TextVerticalAlign::Middle;
     /// Break lines at the rectangle's width.
     bool wrap = true;
+    /// Read `text` as markup (engine/ui/rich_text.h): bold, italic and colour tags, and the
+    /// entities that write the markup's own characters.
+    bool richText = true;
 
     template <class V>
     void Fields(V& v) {
@@ -33,7 +37,13 @@ class Text : public Graphic {
         v("alignment", alignment);
         v("verticalAlignment", verticalAlignment);
         v("wrap", wrap);
+        v("richText", richText);
     }
+
+    /// The words as shown: the text without its markup.
+    std::string shownText() const;
+    /// Whether the markup styles some of the text (else it draws as plain words).
+    bool HasMarkup() const;
 };
 
 }  // namespace survival

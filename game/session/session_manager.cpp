@@ -1,5 +1,6 @@
 #include "game/session/session_manager.h"
 
+#include "engine/app/application.h"
 #include "engine/core/content.h"
 #include "engine/core/log.h"
 #include "engine/net/network_identity.h"
@@ -10,10 +11,9 @@
 #include "game/player/player.h"
 #include "game/session/login_authenticator.h"
 #include "game/session/name_rules.h"
-#include "game/stations/furnace.h"
+#include "game/session/scene_network_objects.h"
+#include "game/session/world_save.h"
 #include "game/stations/station_persistence.h"
-#include "game/stations/storage.h"
-#include "game/stations/structure.h"
 
 namespace survival {
 
@@ -96,6 +96,7 @@ bool SessionManager::StartServer(std::unique_ptr<ServerTransport> transport) {
     NetworkServer* s = server();
     if (!s) s = &world().AddSystem<NetworkServer>(world());
     s->SetAuthenticator(GetComponent<LoginAuthenticator>());
+    s->visibilityRange = visibilityRange;
     s->RegisterHandler<CharacterCreateMsg>(
         [this](NetworkConnection& c, const CharacterCreateMsg& m) {
             OnServerCharacterCreate(c, m);
@@ -108,14 +109,20 @@ bool SessionManager::StartServer(std::unique_ptr<ServerTransport> transport) {
         [this](NetworkConnection& c, const CharacterDeleteMsg& m) {
             OnServerCharacterDelete(c, m);
         });
-    s->onConnected.AddListener(lifetime(), [this](NetworkConnection& c) { OnServerConnect(c); });
-    s->onDisconnected.AddListener(lifetime(),
-                                  [this](NetworkConnection& c) { OnServerDisconnect(c); });
+    // A second start (host again after a refused login) must not answer everything twice.
+    if (!serverListening_) {
+        serverListening_ = true;
+        s->onConnected.AddListener(lifetime(),
+                                   [this](NetworkConnection& c) { OnServerConnect(c); });
+        s->onDisconnected.AddListener(lifetime(),
+                                      [this](NetworkConnection& c) { OnServerDisconnect(c); });
+    }
     if (transport) {
         if (!s->Start(std::move(transport))) return false;
     } else {
         s->StartLocalOnly();
     }
+    SpawnSceneNetworkObjects(world());
     LoadStructures(*db, world());
     InvokeRepeating("Save", saveInterval, saveInterval, [this] { Save(); });
     serverStarted_ = true;
@@ -140,9 +147,13 @@ bool SessionManager::StartClient(std::unique_ptr<ClientTransport> transport) {
     c->RegisterHandler<ErrorMsg>([this](const ErrorMsg& m) { OnClientError(m); }, false);
     c->RegisterHandler<CharactersAvailableMsg>(
         [this](const CharactersAvailableMsg& m) { OnClientCharactersAvailable(m); });
-    c->onDisconnected.AddListener(lifetime(), [this] { OnClientDisconnect(); });
+    if (!clientListening_) {
+        clientListening_ = true;
+        c->onDisconnected.AddListener(lifetime(), [this] { OnClientDisconnect(); });
+    }
     clientStarted_ = true;
     if (!transport) return c->ConnectHost(*server());
+    RemoveSceneNetworkObjects(world());
     return c->Connect(std::move(transport));
 }
 
@@ -322,30 +333,7 @@ void SessionManager::Save() {
 }
 
 void SessionManager::SaveEverything(bool playersOnline) {
-    Database* db = database();
-    if (!db) return;
-    const auto players = OnlinePlayerObjects();
-    if (!players.empty() && db->CharacterSaveMany(players, playersOnline))
-        log::Info("saved " + std::to_string(players.size()) + " player(s)");
-    auto live = [](const auto& refs) {
-        std::size_t count = 0;
-        for (const auto& entry : refs)
-            if constexpr (requires { entry.second; }) {
-                if (entry.second) ++count;
-            } else if (entry) {
-                ++count;
-            }
-        return count;
-    };
-    const std::size_t storages = live(world().Registry<StorageRegistry>().storages);
-    if (SaveStorages(*db, world()) && storages > 0)
-        log::Info("saved " + std::to_string(storages) + " storage(s)");
-    const std::size_t furnaces = live(world().Registry<FurnaceRegistry>().furnaces);
-    if (SaveFurnaces(*db, world()) && furnaces > 0)
-        log::Info("saved " + std::to_string(furnaces) + " furnace(s)");
-    const std::size_t structures = live(world().Registry<StructureRegistry>().structures);
-    if (SaveStructures(*db, world()) && structures > 0)
-        log::Info("saved " + std::to_string(structures) + " structure(s)");
+    if (Database* db = database()) SaveWorld(*db, world(), OnlinePlayerObjects(), playersOnline);
 }
 
 void SessionManager::OnServerDisconnect(NetworkConnection& connection) {
@@ -365,7 +353,7 @@ Routine SessionManager::DoServerDisconnect(ConnectionId connection, Ref<GameObje
                                            double delay) {
     co_await Wait(static_cast<float>(delay));
     if (GameObject* object = player.Get()) {
-        if (Database* db = database(); db && db->CharacterSave(*object, false, true))
+        if (Database* db = database(); db && SaveLeavingPlayer(*db, world(), *object))
             log::Info("saved:" + object->name());
     }
     lobby.erase(connection);
@@ -391,6 +379,11 @@ void SessionManager::Update() {
 
 void SessionManager::ShowPopup(const std::string& text) {
     popupText = popupText.empty() ? text : popupText + "\n" + text;
+    onPopup.Invoke(text);
+}
+
+void SessionManager::Quit(World& world) {
+    world.Registry<app::Application>().Quit();
 }
 
 void SessionManager::OnClientError(const ErrorMsg& message) {

@@ -45,6 +45,8 @@ class SessionManager : public Component {
     /// Seconds between two saves of everything persistent.
     float saveInterval = 60;
     bool showDebugGUI = true;
+    /// Metres within which a player observes other objects (and hears local chat); 0: all.
+    float visibilityRange = 0;
     /// The player class templates, in registration order (the class index).
     std::vector<const ObjectTemplate*> playerClasses;
     /// Client: the last character list received.
@@ -56,6 +58,8 @@ class SessionManager : public Component {
     Event<NetworkState> onStateChanged;
     Event<const std::string&> onClientError;
     Event<const CharactersAvailableMsg&> onCharactersAvailable;
+    /// Client: raised with each notice for the popup (the front end's popup shows it).
+    Event<const std::string&> onPopup;
 
     template <class V>
     void Fields(V& v) {
@@ -64,6 +68,7 @@ class SessionManager : public Component {
         v("characterNameMaxLength", characterNameMaxLength);
         v("saveInterval", saveInterval);
         v("showDebugGUI", showDebugGUI);
+        v("visibilityRange", visibilityRange);
     }
 
     // --- starting and stopping (the platform part) ---
@@ -78,6 +83,9 @@ class SessionManager : public Component {
     void StopHost();
     NetworkServer* server() const;
     NetworkClient* client() const;
+
+    /// Quits the application (the quit buttons of the screens).
+    static void Quit(World& world);
 
     // --- shared ---
     /// At most `characterNameMaxLength` characters of ASCII letters, digits and underscores.
@@ -126,6 +134,9 @@ class SessionManager : public Component {
 
     bool serverStarted_ = false;
     bool clientStarted_ = false;
+    // The network systems outlive a stop, and so do the listeners added to them.
+    bool serverListening_ = false;
+    bool clientListening_ = false;
 };
 
 }  // namespace survival

@@ -1,6 +1,8 @@
 #include "game/stations/register_station_components.h"
 
+#include "game/stations/door.h"
 #include "game/stations/furnace.h"
+#include "game/stations/player_construction.h"
 #include "game/stations/storage.h"
 #include "game/stations/structure.h"
 
@@ -10,6 +12,8 @@ void RegisterStationComponents(ComponentRegistry& registry) {
     registry.Register<Storage>("Storage");
     registry.Register<Furnace>("Furnace");
     registry.Register<Structure>("Structure");
+    registry.Register<PlayerConstruction>("PlayerConstruction");
+    registry.Register<Door>("Door");
 }
 
 }  // namespace survival

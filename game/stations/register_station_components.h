@@ -4,7 +4,7 @@
 
 namespace survival {
 
-/// Registers Storage, Furnace and Structure for templates and scenes.
+/// Registers Storage, Furnace, Structure, Door and PlayerConstruction for templates and scenes.
 void RegisterStationComponents(ComponentRegistry& registry);
 
 }  // namespace survival

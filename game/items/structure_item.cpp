@@ -5,8 +5,45 @@
 #include "engine/physics/bounds.h"
 #include "engine/physics/physics_world.h"
 #include "game/common/utils.h"
+#include "game/player/player.h"
+#include "game/player/player_hotbar.h"
 
 namespace survival {
+
+namespace {
+
+IStructurePlacer* PlacerOf(const Player& player) {
+    return player.GetComponent<IStructurePlacer>();
+}
+
+}  // namespace
+
+Usability StructureItem::CanUseInventory(const Player&, int32_t) const {
+    return Usability::Never;
+}
+
+void StructureItem::UseInventory(Player&, int32_t) const {}
+
+Usability StructureItem::CanUseHotbar(const Player& player, int32_t hotbarIndex,
+                                      Vec3 lookAt) const {
+    const Usability usability = UsableItem::CanUseHotbar(player, hotbarIndex, lookAt);
+    if (usability != Usability::Usable) return usability;
+    IStructurePlacer* placer = PlacerOf(player);
+    return placer && placer->CanPlace(*this, lookAt) ? Usability::Usable : Usability::Empty;
+}
+
+void StructureItem::UseHotbar(Player& player, int32_t hotbarIndex, Vec3 lookAt) const {
+    UsableItem::UseHotbar(player, hotbarIndex, lookAt);
+    IStructurePlacer* placer = PlacerOf(player);
+    PlayerHotbar* hotbar = player.hotbar();
+    if (!placer || !hotbar || hotbarIndex < 0 ||
+        static_cast<std::size_t>(hotbarIndex) >= hotbar->slots.size())
+        return;
+    if (!placer->Place(*this, lookAt)) return;
+    ItemSlot slot = hotbar->slots[static_cast<std::size_t>(hotbarIndex)];
+    slot.DecreaseAmount(1);
+    hotbar->slots.Set(static_cast<std::size_t>(hotbarIndex), slot);
+}
 
 bool StructureItem::CanBuildThere(World& world, const Vec3& headPosition, const Bounds& bounds,
                                   LayerMask raycastLayers, GameObject* caster) const {

@@ -68,6 +68,15 @@ class StructureItem : public UsableItem {
         v("buildToleranceAir", buildToleranceAir);
     }
 
+    /// Never: structures are placed from the hotbar only.
+    Usability CanUseInventory(const Player& player, int32_t inventoryIndex) const override;
+    void UseInventory(Player& player, int32_t inventoryIndex) const override;
+    /// The usable-item checks, then the player's placement checks at the preview pose:
+    /// Empty where it cannot be built.
+    Usability CanUseHotbar(const Player& player, int32_t hotbarIndex, Vec3 lookAt) const override;
+    /// Server: places the structure and takes one from the slot.
+    void UseHotbar(Player& player, int32_t hotbarIndex, Vec3 lookAt) const override;
+
     /// The placement test of world-space `bounds`: nothing inside the slightly shrunk box,
     /// something touching the slightly grown one, and a clear line from the head to the
     /// centre (the colliders of `caster`, the builder, are left out of that line).

@@ -9,6 +9,7 @@ const BotVerbs& AllBotVerbs() {
     static const BotVerbs verbs = [] {
         BotVerbs all;
         AddCommonBotVerbs(all);
+        AddBuildingBotVerbs(all);
         return all;
     }();
     return verbs;

@@ -7,5 +7,7 @@ class BotVerbs;
 
 /// wait SECONDS, print WHAT (with the stats and position printers).
 void AddCommonBotVerbs(BotVerbs& verbs);
+/// build X Y Z|ahead, rotate, door open|close, print structures.
+void AddBuildingBotVerbs(BotVerbs& verbs);
 
 }  // namespace survival

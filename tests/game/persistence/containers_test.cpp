@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <SQLiteCpp/Database.h>
 
 #include <algorithm>
@@ -281,9 +283,11 @@ TEST(ClassDefaults, CreatedCharactersGetTheirClassContainersAndKeepThemOverALogi
         content->templates().Add(ObjectTemplate::Parse(ReadJsonFile(file), file.string(),
                                                        content->components(), content->layers()));
     }
-    const auto wall = test::ContentDir() / "templates" / "structures" / "WoodenWall.json";
-    content->templates().Add(ObjectTemplate::Parse(ReadJsonFile(wall), wall.string(),
-                                                   content->components(), content->layers()));
+    for (const auto& entry :
+         std::filesystem::directory_iterator(test::ContentDir() / "templates" / "structures"))
+        content->templates().Add(ObjectTemplate::Parse(ReadJsonFile(entry.path()),
+                                                       entry.path().string(), content->components(),
+                                                       content->layers()));
     // With the templates at hand every template the catalogue names must exist.
     auto registry = ItemDefinitions::Build(
         ItemDefinitions::LoadFolder(test::ContentDir() / "items"), &content->templates());

@@ -18,6 +18,11 @@ struct Options {
     int frames = 0;
     /// Seconds of walking forward once the local player is in the world (scripted input).
     float walk = 0;
+    /// Window: hotbar slot to select once in the world, to show what building looks like
+    /// (-1: none); `pitch` degrees to look down; `place` uses the item once.
+    int buildSlot = -1;
+    float pitch = 0;
+    bool place = false;
     /// bot: bots in this process; above 1 (or with firstBot) each gets "_N" after its
     /// account and character name.
     int count = 1;

@@ -7,11 +7,14 @@
 #include "apps/survival/bot/bot_script.h"
 #include "apps/survival/bot/bot_verbs.h"
 #include "engine/core/world.h"
+#include "engine/input/scripted_input.h"
+#include "engine/math/scalar.h"
 #include "engine/physics/collider.h"
 #include "game/player/look_source.h"
 #include "game/player/player.h"
 #include "game/player/player_hotbar.h"
 #include "game/player/player_interaction.h"
+#include "game/player/player_movement.h"
 #include "game/stations/door.h"
 #include "game/stations/player_construction.h"
 #include "game/stations/structure.h"
@@ -67,14 +70,25 @@ std::unique_ptr<BotTask> SendAndWait(std::function<std::optional<std::string>(Bo
     });
 }
 
+std::optional<int32_t> ParseSlot(const std::string& text) {
+    const auto parsed = ParseFloat(text);
+    if (!parsed || *parsed < 0 || *parsed >= 100 || std::floor(*parsed) != *parsed)
+        return std::nullopt;
+    return static_cast<int32_t>(*parsed);
+}
+
+/// A trailing hotbar slot selects it first (until the hotbar has a verb of its own for that).
+void SelectSlot(PlayerHotbar& hotbar, const std::optional<int32_t>& slot) {
+    if (!slot) return;
+    hotbar.CallCommand<&PlayerHotbar::CmdSelect>(*slot);
+    hotbar.selection = *slot;  // predicted, so the item is known before the server answers
+}
+
 std::unique_ptr<BotTask> Build(const BotAction& action, std::string& error) {
     std::vector<std::string> args = action.args;
-    // A trailing slot selects it first (until the hotbar has a verb of its own for that).
     std::optional<int32_t> slot;
     if (args.size() == 2 || args.size() == 4) {
-        const auto parsed = ParseFloat(args.back());
-        if (parsed && *parsed >= 0 && *parsed < 100 && std::floor(*parsed) == *parsed)
-            slot = static_cast<int32_t>(*parsed);
+        slot = ParseSlot(args.back());
         args.pop_back();
         if (!slot) args.clear();
     }
@@ -95,10 +109,7 @@ std::unique_ptr<BotTask> Build(const BotAction& action, std::string& error) {
             auto* construction = player ? player->GetComponent<PlayerConstruction>() : nullptr;
             PlayerHotbar* hotbar = player ? player->hotbar() : nullptr;
             if (!construction || !hotbar) return "no structure item is selected";
-            if (slot) {
-                hotbar->CallCommand<&PlayerHotbar::CmdSelect>(*slot);
-                hotbar->selection = *slot;  // predicted, for the check below
-            }
+            SelectSlot(*hotbar, slot);
             if (!construction->GetCurrentStructure()) return "no structure item is selected";
             // Ahead: the ground in front of the feet where the preview meets it.
             const StructureItem& item = *construction->GetCurrentStructure();
@@ -121,8 +132,10 @@ std::unique_ptr<BotTask> Build(const BotAction& action, std::string& error) {
 }
 
 std::unique_ptr<BotTask> Rotate(const BotAction& action, std::string& error) {
-    if (!action.args.empty()) {
-        error = "rotate takes no arguments";
+    const std::optional<int32_t> slot =
+        action.args.size() == 1 ? ParseSlot(action.args[0]) : std::nullopt;
+    if (action.args.size() > 1 || (action.args.size() == 1 && !slot)) {
+        error = "rotate takes an optional hotbar SLOT";
         return nullptr;
     }
     auto wanted = std::make_shared<int32_t>(0);
@@ -130,6 +143,7 @@ std::unique_ptr<BotTask> Rotate(const BotAction& action, std::string& error) {
         [=](BotContext& context) -> std::optional<std::string> {
             Player* player = context.localPlayer();
             auto* construction = player ? player->GetComponent<PlayerConstruction>() : nullptr;
+            if (player && player->hotbar()) SelectSlot(*player->hotbar(), slot);
             const StructureItem* item =
                 construction ? construction->GetCurrentStructure() : nullptr;
             if (!item) return "no structure item is selected";
@@ -187,6 +201,88 @@ std::unique_ptr<BotTask> UseDoor(const BotAction& action, std::string& error) {
         "the door did not " + action.args[0]);
 }
 
+void Stand(ScriptedInput& input) {
+    input.HoldAxis("Horizontal2", 0);
+    input.HoldAxis("Vertical", 0);
+}
+
+/// This client's structures stop colliding (ghost) or collide again.
+void SetStructuresSolid(World& world, bool solid) {
+    for (Structure* s : StructuresOf(world))
+        for (Collider* collider : s->gameObject().GetComponentsInChildren<Collider>(true))
+            collider->SetEnabled(solid);
+}
+
+std::string Flat(const Vec3& v) {
+    std::ostringstream line;
+    line << std::round(v.x * 10) / 10 << "," << std::round(v.z * 10) / 10;
+    return line.str();
+}
+
+/// Walks straight at a point, turning first, through whatever structures are in the way; with
+/// `ghost` this client does not see them (a claim the server must refuse). It passes or is
+/// stopped; either is an answer, so only a missing player fails it.
+std::unique_ptr<BotTask> Pass(const BotAction& action, std::string& error) {
+    const bool ghost = action.args.size() == 3 && action.args[2] == "ghost";
+    const auto x = action.args.size() >= 2 ? ParseFloat(action.args[0]) : std::nullopt;
+    const auto z = action.args.size() >= 2 ? ParseFloat(action.args[1]) : std::nullopt;
+    if (!x || !z || (action.args.size() == 3 && !ghost) || action.args.size() > 3) {
+        error = "pass takes X Z, then optionally ghost";
+        return nullptr;
+    }
+    struct State {
+        double started = -1;
+        double lastProgress = 0;
+        Vec3 lastPosition{0, 0, 0};
+        uint8_t route = 0;
+        int resets = 0;
+    };
+    auto state = std::make_shared<State>();
+    const Vec3 target{*x, 0, *z};
+    return MakeBotTask([=](BotContext& context, BotTask& task) {
+        Player* player = context.localPlayer();
+        auto* movement = player ? player->GetComponent<PlayerMovement>() : nullptr;
+        if (!movement) {
+            task.failure = "no player to walk";
+            return BotTask::Status::Failed;
+        }
+        const double now = context.world.time().time();
+        const Vec3 at = player->transform().position();
+        if (state->started < 0) {
+            state->started = state->lastProgress = now;
+            state->lastPosition = at;
+            state->route = movement->route;
+            if (ghost) SetStructuresSolid(context.world, false);
+        }
+        if (movement->route != state->route) {
+            state->route = movement->route;
+            ++state->resets;
+        }
+        if (glm::distance(at, state->lastPosition) > 0.2f) {
+            state->lastPosition = at;
+            state->lastProgress = now;
+        }
+        Vec3 to = target - at;
+        to.y = 0;
+        const bool arrived = glm::length(to) < 0.3f;
+        // Stuck for two seconds, or sent back by the server again and again: stopped here.
+        if (arrived || now - state->lastProgress > 2 || state->resets >= 3) {
+            Stand(context.input);
+            if (ghost) SetStructuresSolid(context.world, true);
+            context.print(std::string(arrived ? "passed" : "stopped") + " at " + Flat(at) +
+                          " resets=" + std::to_string(state->resets));
+            return BotTask::Status::Done;
+        }
+        const Vec3 forward = player->transform().forward();
+        const float error = math::DeltaAngle(std::atan2(forward.x, forward.z) * math::kRad2Deg,
+                                             std::atan2(to.x, to.z) * math::kRad2Deg);
+        if (std::fabs(error) >= 20) state->lastProgress = now;  // turning on the spot
+        context.input.HoldAxis("Horizontal2", std::clamp(error / 30.0f, -1.0f, 1.0f));
+        context.input.HoldAxis("Vertical", std::fabs(error) < 20 ? 1.0f : 0.0f);
+        return BotTask::Status::Running;
+    });
+}
+
 std::optional<std::string> PrintStructures(BotContext& context) {
     if (!context.localPlayer()) return std::nullopt;
     std::ostringstream line;
@@ -203,7 +299,8 @@ std::optional<std::string> PrintStructures(BotContext& context) {
 
 void AddBuildingBotVerbs(BotVerbs& verbs) {
     verbs.Add("build", "X Y Z|ahead [SLOT]", Build);
-    verbs.Add("rotate", "", Rotate);
+    verbs.Add("rotate", "[SLOT]", Rotate);
+    verbs.Add("pass", "X Z [ghost]", Pass);
     verbs.Add("door", "open|close", UseDoor);
     verbs.AddPrinter("structures", PrintStructures);
 }

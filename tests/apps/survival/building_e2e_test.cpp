@@ -1,9 +1,12 @@
-// Building across real processes: one bot places a doorway and opens its door, another sees
-// both and closes the door, and the doorway is there again after the server restarts.
+// Building across real processes: a builder places a wall and a doorway and opens its door;
+// another player sees both, is stopped by the wall on the server even when its own client
+// lets it through, walks through the open door and closes it; the builder sees it closed, and
+// both structures are there again after the server restarts.
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 
 #include "tests/support/process.h"
 #include "tests/support/test_world.h"
@@ -13,7 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(BuildingE2E, AStructureAndItsDoorAreSharedAndTheStructureOutlivesARestart) {
+TEST(BuildingE2E, StructuresAreSharedBlockOnTheServerOpenForEveryoneAndOutliveARestart) {
     test::TempDir data;
     const std::string port = std::to_string(test::FreeUdpPort());
     auto startServer = [&] {
@@ -23,32 +26,61 @@ TEST(BuildingE2E, AStructureAndItsDoorAreSharedAndTheStructureOutlivesARestart) 
         EXPECT_TRUE(server->WaitForLine("server started", 20s)) << server->output();
         return server;
     };
-    auto bot = [&](const std::string& account, const std::string& script) {
-        return std::make_unique<test::Process>(
-            SURVIVAL_BINARY,
-            std::vector<std::string>{"bot", "--connect", "127.0.0.1:" + port, "--timeout", "20",
-                                     "--account", account, "--password", "pw", "--create",
-                                     "1:" + account, "--select", "0", "--do", script});
+    auto bot = [&](const std::string& account, const std::string& script, bool create = true) {
+        std::vector<std::string> arguments{"bot",       "--connect",  "127.0.0.1:" + port,
+                                           "--timeout", "60",         "--account",
+                                           account,     "--password", "pw"};
+        if (create) arguments.insert(arguments.end(), {"--create", "1:" + account});
+        arguments.insert(arguments.end(), {"--select", "0", "--do", script});
+        return std::make_unique<test::Process>(SURVIVAL_BINARY, arguments);
     };
     auto server = startServer();
 
-    // Slot 4 of a new warrior's hotbar holds a doorway.
-    auto builder = bot("Builder", "wait 1; build ahead 4; door open; print structures; wait 4");
-    ASSERT_TRUE(builder->WaitForLine("built WoodenDoorway at", 20s)) << builder->output();
-    ASSERT_TRUE(builder->WaitForLine("door: open", 5s)) << builder->output();
+    // A new warrior starts at (-4, 0, -4) facing +z, with a wall in hotbar slot 3 and a
+    // doorway in slot 4: the wall goes 2.5 m ahead, the doorway turned across the way west.
+    auto builder = bot("Builder", "wait 1; build ahead 3; rotate 4; build -6 0 -4; door open");
+    ASSERT_EQ(builder->WaitForExit(30s), 0) << builder->output();
+    EXPECT_TRUE(builder->WaitForLine("built WoodenWall at -4,0,-1.5", 1s)) << builder->output();
+    EXPECT_TRUE(builder->WaitForLine("built WoodenDoorway at -6,0,-4", 1s)) << builder->output();
+    EXPECT_TRUE(builder->WaitForLine("door: open", 1s)) << builder->output();
+    // The visitor gets the start position once the builder's body has left it.
+    ASSERT_TRUE(server->WaitForLine("saved:Builder", 30s)) << server->output();
 
-    auto visitor = bot("Visitor", "wait 1; print structures; door close; print structures");
-    EXPECT_TRUE(visitor->WaitForLine("(open)", 20s)) << visitor->output();
-    EXPECT_TRUE(visitor->WaitForLine("door: closed", 10s)) << visitor->output();
-    EXPECT_EQ(visitor->WaitForExit(20s), 0) << visitor->output();
-    EXPECT_EQ(builder->WaitForExit(20s), 0) << builder->output();
+    auto visitor = bot("Visitor",
+                       "wait 1; print structures; pass 0 0; pass -4 0; pass -4 -3 ghost; "
+                       "pass -8 0; pass -8 -4; pass -5 -4; door close");
+    ASSERT_EQ(visitor->WaitForExit(60s), 0) << visitor->output();
+    EXPECT_TRUE(
+        visitor->WaitForLine("structures: WoodenWall@-4,0,-1.5 WoodenDoorway@-6,0,-4(open)", 1s))
+        << visitor->output();
+    // Its client walked through the wall; the server sent it back to the near side.
+    float x = 0, z = 0;
+    int resets = 0;
+    bool stopped = false;
+    for (const std::string& line : visitor->lines())
+        if (std::sscanf(line.c_str(), "stopped at %f,%f resets=%d", &x, &z, &resets) == 3)
+            stopped = true;
+    EXPECT_TRUE(stopped) << visitor->output();
+    EXPECT_GT(z, -1.5f) << "still on the near side of the wall";
+    EXPECT_GE(resets, 1) << visitor->output();
+    EXPECT_TRUE(server->WaitForLine("Visitor move rejected", 1s) ||
+                server->WaitForLine("Visitor single move", 1s) ||
+                server->WaitForLine("Visitor combined move", 1s))
+        << server->output();
+    EXPECT_TRUE(visitor->WaitForLine("passed at -5.", 1s)) << "through the open door";
+    EXPECT_TRUE(visitor->WaitForLine("door: closed", 1s)) << visitor->output();
+
+    auto again = bot("Builder", "wait 1; print structures", false);
+    ASSERT_EQ(again->WaitForExit(30s), 0) << again->output();
+    EXPECT_TRUE(again->WaitForLine("WoodenDoorway@-6,0,-4(closed)", 1s)) << again->output();
 
     server->Signal(SIGINT);
     ASSERT_EQ(server->WaitForExit(10s), 0);
     server = startServer();
     auto later = bot("Later", "wait 1; print structures");
-    EXPECT_TRUE(later->WaitForLine("structures: WoodenDoorway@", 20s)) << later->output();
-    EXPECT_EQ(later->WaitForExit(20s), 0) << later->output();
+    ASSERT_EQ(later->WaitForExit(30s), 0) << later->output();
+    EXPECT_TRUE(later->WaitForLine("structures: WoodenWall@-4,0,-1.5 WoodenDoorway@-6,0,-4", 1s))
+        << later->output();
     server->Signal(SIGINT);
     EXPECT_EQ(server->WaitForExit(10s), 0);
 }

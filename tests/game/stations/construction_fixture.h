@@ -76,7 +76,11 @@ inline std::shared_ptr<Content> ConstructionContent() {
 class ConstructionWorlds : public PlayerWorlds {
   public:
     ConstructionWorlds() : PlayerWorlds(2, false, ConstructionContent()) {
+        // Ground everywhere: clients test the preview against their own worlds.
         Place("Ground", {0, 0, 0});
+        for (auto& client : clients)
+            Instantiate(*client, *content_->templates().Find("Ground"), &content_->templates(),
+                        {0, 0, 0}, quat::identity);
         builder = &SpawnPlayer("Builder", 0, {0, 0, 0}, "Builder");
         construction = builder->GetComponent<PlayerConstruction>();
     }
@@ -85,7 +89,8 @@ class ConstructionWorlds : public PlayerWorlds {
     void HoldWallKits(int amount) {
         PlayerHotbar& hotbar = *builder->hotbar();
         const auto* kit = ItemDefinitionsOf(*server).Find("WallKit");
-        while (hotbar.slots.size() < 3) hotbar.slots.Add(ItemSlot{});
+        while (hotbar.slots.size() < 3)
+            hotbar.slots.Add(ItemSlot{});
         hotbar.slots.Set(0, ItemSlot{Item(*kit), amount});
         hotbar.selection = 0;
         Step(2);

@@ -145,6 +145,21 @@ TEST(Placement, ObstaclesAndTheBuildersStateAreCheckedOnTheServer) {
     }
 }
 
+TEST(Placement, TheServerDecidesEvenWhereTheClientsOwnWorldWouldAllowIt) {
+    ConstructionWorlds f;
+    f.HoldWallKits(2);
+    const Vec3 spot{0, 0, 2.5f};
+    f.Place("Blocker", {0, 1, 2.5f});  // only the server has it
+    auto* seen = f.CopyOn<PlayerConstruction>(0, *f.construction);
+    ASSERT_NE(seen, nullptr);
+    EXPECT_TRUE(seen->CanPlace(*seen->GetCurrentStructure(), spot)) << "the client sees room";
+    f.CopyOn<PlayerHotbar>(0, *f.builder->hotbar())
+        ->CallCommand<&PlayerHotbar::CmdUseItem>(int32_t{0}, spot);
+    f.Step(3);
+    EXPECT_EQ(f.StructureCount(), 0);
+    EXPECT_EQ(f.builder->hotbar()->slots[0].amount, 2);
+}
+
 TEST(Placement, APlacedStructureStandsOnTheGridForEveryClientAndBlocksThere) {
     ConstructionWorlds f;
     StructureItem item = WallItem(2);

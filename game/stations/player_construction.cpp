@@ -226,7 +226,8 @@ void PlayerConstruction::UpdatePreview(const StructureItem& structure) {
     GameObject& preview = *preview_.Get();
     if (pose) preview.transform().SetPositionAndRotation(pose->position, pose->rotation);
 
-    if (Input::Of(world()).GetKeyDown(rotationKey)) {
+    const Input& input = Input::Of(world());
+    if (input.GetKeyDown(rotationKey) && !input.textFieldFocused()) {
         const auto count = static_cast<int32_t>(structure.availableRotations.size());
         if (count > 0)
             CallCommand<&PlayerConstruction::CmdSetRotationIndex>(

@@ -3,8 +3,12 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/input/input.h"
+#include "engine/input/scripted_input.h"
 #include "engine/nav/nav_mesh.h"
 #include "engine/nav/nav_mesh_builder.h"
+#include "engine/physics/collider.h"
+#include "engine/render/mesh_renderer.h"
 #include "game/survival/energies.h"
 #include "tests/game/stations/construction_fixture.h"
 
@@ -86,6 +90,44 @@ TEST(Placement, UsingAStructureFromTheHotbarPlacesOneAndTakesOne) {
         dynamic_cast<const StructureItem*>(ItemDefinitionsOf(*f.server).Find("WallKit"));
     EXPECT_EQ(kit->CanUseInventory(*f.builder, 0), Usability::Never);
     EXPECT_EQ(kit->CanUseHotbar(*f.builder, 0, {0, 1.5f, 3}), Usability::Empty);
+}
+
+TEST(Preview, FollowsTheSelectionTurnsWithTheRotationKeyAndIsTintedByThePlacementTest) {
+    ConstructionWorlds f;
+    f.HoldWallKits(2);
+    auto input = std::make_shared<ScriptedInput>();
+    Input::Of(*f.clients[0]).SetBackend(input);
+    auto* local = f.CopyOn<PlayerConstruction>(0, *f.construction);
+    auto* look = local->GetComponent<test::TestLook>();
+    auto tint = [&] {
+        const auto* renderer = local->preview()->GetComponentInChildren<MeshRenderer>();
+        return renderer ? renderer->material.color : Vec4{};
+    };
+    look->direction = {0, 0, 1};  // straight ahead the wall would float
+    f.Step(1);
+    ASSERT_NE(local->preview(), nullptr);
+    EXPECT_EQ(local->preview()->name(), "Wall");
+    EXPECT_EQ(f.CopyOn<PlayerConstruction>(1, *f.construction)->preview(), nullptr)
+        << "only the owner has one";
+    EXPECT_FALSE(local->previewCanBuild());
+    EXPECT_EQ(Vec3(tint()), Vec3(local->cantBuildColor));
+    EXPECT_LT(tint().a, 1) << "see-through";
+    look->direction = glm::normalize(Vec3{0, -1.5f, 2.5f});  // down at the ground
+    f.Step(1);
+    EXPECT_TRUE(local->previewCanBuild());
+    EXPECT_EQ(Vec3(tint()), Vec3(local->canBuildColor));
+    EXPECT_EQ(local->preview()->transform().position(), Vec3(0, 0, 2.5f));
+    EXPECT_TRUE(local->preview()->GetComponentsInChildren<Collider>(true).empty())
+        << "purely visual";
+
+    for (int expected : {1, 2, 0, 1}) {
+        input->Tap(KeyCode::R);
+        f.Step(3);
+        EXPECT_EQ(local->rotationIndex.get(), expected);
+    }
+    f.builder->hotbar()->selection = 1;  // an empty slot: the hands
+    f.Step(3);
+    EXPECT_EQ(local->preview(), nullptr);
 }
 
 struct Refusal {

@@ -233,7 +233,8 @@ std::unique_ptr<BotTask> Pass(const BotAction& action, std::string& error) {
     struct State {
         double started = -1;
         double lastProgress = 0;
-        Vec3 lastPosition{0, 0, 0};
+        double giveUpAt = 0;
+        float nearest = 0;
         uint8_t route = 0;
         int resets = 0;
     };
@@ -248,9 +249,14 @@ std::unique_ptr<BotTask> Pass(const BotAction& action, std::string& error) {
         }
         const double now = context.world.time().time();
         const Vec3 at = player->transform().position();
+        Vec3 to = target - at;
+        to.y = 0;
+        const float distance = glm::length(to);
         if (state->started < 0) {
             state->started = state->lastProgress = now;
-            state->lastPosition = at;
+            state->nearest = distance;
+            // Walking speed well below the real one, and time to turn.
+            state->giveUpAt = now + distance / 2 + 4;
             state->route = movement->route;
             if (ghost) SetStructuresSolid(context.world, false);
         }
@@ -258,15 +264,15 @@ std::unique_ptr<BotTask> Pass(const BotAction& action, std::string& error) {
             state->route = movement->route;
             ++state->resets;
         }
-        if (glm::distance(at, state->lastPosition) > 0.2f) {
-            state->lastPosition = at;
+        if (distance < state->nearest - 0.2f) {
+            state->nearest = distance;
             state->lastProgress = now;
         }
-        Vec3 to = target - at;
-        to.y = 0;
-        const bool arrived = glm::length(to) < 0.3f;
-        // Stuck for two seconds, or sent back by the server again and again: stopped here.
-        if (arrived || now - state->lastProgress > 2 || state->resets >= 3) {
+        const bool arrived = distance < 0.3f;
+        // No nearer for two seconds, out of time, or sent back by the server again and again:
+        // something stops it here.
+        if (arrived || now - state->lastProgress > 2 || now > state->giveUpAt ||
+            state->resets >= 3) {
             Stand(context.input);
             if (ghost) SetStructuresSolid(context.world, true);
             context.print(std::string(arrived ? "passed" : "stopped") + " at " + Flat(at) +
@@ -276,7 +282,6 @@ std::unique_ptr<BotTask> Pass(const BotAction& action, std::string& error) {
         const Vec3 forward = player->transform().forward();
         const float error = math::DeltaAngle(std::atan2(forward.x, forward.z) * math::kRad2Deg,
                                              std::atan2(to.x, to.z) * math::kRad2Deg);
-        if (std::fabs(error) >= 20) state->lastProgress = now;  // turning on the spot
         context.input.HoldAxis("Horizontal2", std::clamp(error / 30.0f, -1.0f, 1.0f));
         context.input.HoldAxis("Vertical", std::fabs(error) < 20 ? 1.0f : 0.0f);
         return BotTask::Status::Running;

@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <vector>
 
 #include "tests/support/process.h"
 #include "tests/support/test_world.h"
@@ -46,23 +47,33 @@ TEST(BuildingE2E, StructuresAreSharedBlockOnTheServerOpenForEveryoneAndOutliveAR
     // The visitor gets the start position once the builder's body has left it.
     ASSERT_TRUE(server->WaitForLine("saved:Builder", 30s)) << server->output();
 
-    auto visitor = bot("Visitor",
-                       "wait 1; print structures; pass 0 0; pass -4 0; pass -4 -3 ghost; "
-                       "pass -8 0; pass -8 -4; pass -5 -4; door close");
+    auto visitor =
+        bot("Visitor",
+            "wait 1; print structures; pass 0 0; pass -4 0; pass -4 -3; pass -4 -3 ghost; "
+            "pass -8 0; pass -8 -4; pass -5 -4; door close");
     ASSERT_EQ(visitor->WaitForExit(60s), 0) << visitor->output();
     EXPECT_TRUE(
         visitor->WaitForLine("structures: WoodenWall@-4,0,-1.5 WoodenDoorway@-6,0,-4(open)", 1s))
         << visitor->output();
     // Its client walked through the wall; the server sent it back to the near side.
-    float x = 0, z = 0;
-    int resets = 0;
-    bool stopped = false;
-    for (const std::string& line : visitor->lines())
-        if (std::sscanf(line.c_str(), "stopped at %f,%f resets=%d", &x, &z, &resets) == 3)
-            stopped = true;
-    EXPECT_TRUE(stopped) << visitor->output();
-    EXPECT_GT(z, -1.5f) << "still on the near side of the wall";
-    EXPECT_GE(resets, 1) << visitor->output();
+    // Its own client stops it at the wall; a client that lets it through is sent back by the
+    // server, to the near side.
+    struct Stop {
+        float x = 0, z = 0;
+        int resets = 0;
+    };
+    std::vector<Stop> stops;
+    for (const std::string& line : visitor->lines()) {
+        Stop stop;
+        if (std::sscanf(line.c_str(), "stopped at %f,%f resets=%d", &stop.x, &stop.z,
+                        &stop.resets) == 3)
+            stops.push_back(stop);
+    }
+    ASSERT_EQ(stops.size(), 2u) << visitor->output();
+    EXPECT_EQ(stops[0].resets, 0) << "the honest client stopped by itself";
+    EXPECT_GE(stops[1].resets, 1) << visitor->output();
+    for (const Stop& stop : stops)
+        EXPECT_GT(stop.z, -1.5f) << "on the near side of the wall";
     EXPECT_TRUE(server->WaitForLine("Visitor move rejected", 1s) ||
                 server->WaitForLine("Visitor single move", 1s) ||
                 server->WaitForLine("Visitor combined move", 1s))

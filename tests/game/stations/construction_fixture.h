@@ -6,6 +6,7 @@
 
 #include "engine/render/register_render_components.h"
 #include "game/items/item_definitions.h"
+#include "game/items/register_item_components.h"
 #include "game/items/structure_item.h"
 #include "game/player/player_hotbar.h"
 #include "game/stations/door.h"
@@ -40,6 +41,7 @@ inline std::shared_ptr<Content> ConstructionContent() {
     ComponentRegistry registry = PlayerTestRegistry();
     RegisterStationComponents(registry);
     RegisterRenderComponents(registry);
+    RegisterItemComponents(registry);
     auto content = std::make_shared<Content>(std::move(registry));
     const std::pair<std::string, std::string> templates[] = {
         {"Builder", BuilderTemplate()},
@@ -63,6 +65,12 @@ inline std::shared_ptr<Content> ConstructionContent() {
         Json parsed = Json::parse(json);
         parsed["name"] = name;
         content->templates().Add(ObjectTemplate::Parse(parsed, name + ".json",
+                                                       content->components(), content->layers()));
+    }
+    // The real wooden wall and what it leaves behind.
+    for (const char* file : {"structures/WoodenWall.json", "drops/WoodDrop.json"}) {
+        const auto path = ContentDir() / "templates" / file;
+        content->templates().Add(ObjectTemplate::Parse(ReadJsonFile(path), path.string(),
                                                        content->components(), content->layers()));
     }
     auto kit = std::make_shared<StructureItem>(WallItem(3));

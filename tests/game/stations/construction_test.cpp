@@ -9,6 +9,7 @@
 #include "engine/nav/nav_mesh_builder.h"
 #include "engine/physics/collider.h"
 #include "engine/render/mesh_renderer.h"
+#include "game/items/item_drop.h"
 #include "game/survival/energies.h"
 #include "tests/game/stations/construction_fixture.h"
 
@@ -224,6 +225,24 @@ TEST(Placement, APlacedStructureStandsOnTheGridForEveryClientAndBlocksThere) {
             PhysicsWorld::Of(*f.clients[i]).OverlapBox({0, 1, 2.5f}, {0.05f, 0.5f, 0.5f}, found),
             1);
     }
+}
+
+TEST(Structure, AWoodenWallBrokenDownLeavesWoodAndIsNoLongerSaved) {
+    ConstructionWorlds f;
+    StructureItem item = WallItem();
+    item.structureTemplate = "WoodenWall";
+    GameObject* wall = f.construction->Place(item, {0, 0, 2.5f});
+    ASSERT_NE(wall, nullptr);
+    f.Step(2);
+    ASSERT_EQ(f.StructureCount(), 1);
+    wall->GetComponent<Structure>()->health()->SetCurrent(0);
+    f.Step(2);
+    EXPECT_EQ(f.StructureCount(), 0);
+    EXPECT_TRUE(f.server->FindObjectsWithTag("Structure").empty());
+    int wood = 0;
+    for (ItemDrop* drop : f.server->FindObjectsOfType<ItemDrop>())
+        wood += drop->itemData == "Wood";
+    EXPECT_EQ(wood, 1);
 }
 
 TEST(Placement, MonstersPathAroundAStructurePlacedAfterTheMeshWasBuilt) {

@@ -15,6 +15,7 @@
 #include "game/player/register_movement_components.h"
 #include "game/session/login_authenticator.h"
 #include "game/session/session_manager.h"
+#include "game/stations/recipe_registries.h"
 #include "game/stations/register_station_components.h"
 #include "game/survival/death_behaviours.h"
 
@@ -43,7 +44,7 @@ ComponentRegistry AllComponents() {
 }
 
 std::shared_ptr<const Content> LoadGameContent(const std::filesystem::path& folder) {
-    return Content::Load(folder, AllComponents(), {ItemDefinitionsLoader()});
+    return Content::Load(folder, AllComponents(), {ItemDefinitionsLoader(), RecipesLoader()});
 }
 
 }  // namespace survival

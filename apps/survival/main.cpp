@@ -54,6 +54,9 @@ int main(int argc, char** argv) {
     auto* client = cli.add_subcommand("client", "open a window and connect to a server");
     auto* host = cli.add_subcommand("host", "open a window and run a server in the same world");
     auto* bot = cli.add_subcommand("bot", "run headless scripted clients");
+    server->add_option("--save-interval", options.saveInterval,
+                       "seconds between two saves of everything (default: the scene's setting)")
+        ->check(CLI::PositiveNumber);
     for (auto* windowed : {client, host}) {
         windowed->add_option("--screenshot", options.screenshot,
                              "write a PNG after --frames frames and exit");

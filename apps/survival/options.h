@@ -12,6 +12,8 @@ struct Options {
     std::string contentFolder = SURVIVAL_CONTENT_DIR;
     std::string scene = "World";
     std::string logLevel = "info";
+    /// server: seconds between two saves of everything; 0 keeps the scene's setting.
+    float saveInterval = 0;
     // client, host and bot
     std::string connect = "127.0.0.1:7777";
     std::string screenshot;

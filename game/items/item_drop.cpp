@@ -83,12 +83,14 @@ void ItemDrop::Reappear() {
 }  // namespace survival
 
 #include "engine/core/component_registry.h"
+#include "game/items/placed_item_drop.h"
 #include "game/items/register_item_components.h"
 
 namespace survival {
 
 void RegisterItemComponents(ComponentRegistry& registry) {
     registry.Register<ItemDrop>("ItemDrop");
+    registry.Register<PlacedItemDrop>("PlacedItemDrop");
 }
 
 }  // namespace survival

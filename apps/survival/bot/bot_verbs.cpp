@@ -9,6 +9,8 @@ const BotVerbs& AllBotVerbs() {
     static const BotVerbs verbs = [] {
         BotVerbs all;
         AddCommonBotVerbs(all);
+        AddItemBotVerbs(all);
+        AddStationBotVerbs(all);
         AddBuildingBotVerbs(all);
         return all;
     }();

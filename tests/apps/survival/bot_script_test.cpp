@@ -30,6 +30,24 @@ TEST(BotScript, ValidationNamesTheFirstBadAction) {
               "print: print takes one of what the bot can show");
 }
 
+TEST(BotScript, StationVerbsCheckTheirPlaces) {
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"craft Axe; open furnace; open box; move bag:3 furnace:ingredient", std::nullopt},
+        {"move furnace:result bag:0; move box:2 bag:4; split box:0 box:1", std::nullopt},
+        {"craft", "craft: craft takes RECIPE"},
+        {"open chest", "open: open takes furnace or box"},
+        {"move bag:1", "move: move takes FROM TO (bag:N, box:N, furnace:ingredient|fuel|result)"},
+        {"move bag:-1 box:0",
+         "move: move takes FROM TO (bag:N, box:N, furnace:ingredient|fuel|result)"},
+        {"split box:a box:1",
+         "split: split takes FROM TO (bag:N, box:N, furnace:ingredient|fuel|result)"},
+        {"move furnace:ash bag:1",
+         "move: move takes FROM TO (bag:N, box:N, furnace:ingredient|fuel|result)"},
+    };
+    for (const auto& [script, problem] : cases)
+        EXPECT_EQ(BotScriptRunner(ParseBotScript(script)).Validate(), problem) << script;
+}
+
 TEST(BotScript, RunsInOrderWaitsOnWorldTimeAndGoesOnAfterAFailure) {
     BotVerbs verbs;
     AddCommonBotVerbs(verbs);

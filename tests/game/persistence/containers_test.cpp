@@ -5,6 +5,7 @@
 #include <SQLiteCpp/Database.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "engine/anim/register_anim_components.h"
 #include "engine/audio/register_audio_components.h"
@@ -15,6 +16,7 @@
 #include "game/controller/character_controller_velt.h"
 #include "game/items/item_definitions.h"
 #include "game/items/potion_item.h"
+#include "game/items/register_item_components.h"
 #include "game/persistence/character_persistence.h"
 #include "game/persistence/container_storage.h"
 #include "game/player/player_equipment.h"
@@ -44,6 +46,7 @@ ComponentRegistry Components() {
     RegisterAnimComponents(registry);
     RegisterAudioComponents(registry);
     RegisterRenderComponents(registry);
+    RegisterItemComponents(registry);
     return registry;
 }
 
@@ -283,11 +286,14 @@ TEST(ClassDefaults, CreatedCharactersGetTheirClassContainersAndKeepThemOverALogi
         content->templates().Add(ObjectTemplate::Parse(ReadJsonFile(file), file.string(),
                                                        content->components(), content->layers()));
     }
-    for (const auto& entry :
-         std::filesystem::directory_iterator(test::ContentDir() / "templates" / "structures"))
-        content->templates().Add(ObjectTemplate::Parse(ReadJsonFile(entry.path()),
-                                                       entry.path().string(), content->components(),
-                                                       content->layers()));
+    std::vector<std::filesystem::path> files;
+    for (const char* folder : {"structures", "drops"})
+        for (const auto& entry :
+             std::filesystem::directory_iterator(test::ContentDir() / "templates" / folder))
+            files.push_back(entry.path());
+    for (const auto& file : files)
+        content->templates().Add(ObjectTemplate::Parse(ReadJsonFile(file), file.string(),
+                                                       content->components(), content->layers()));
     // With the templates at hand every template the catalogue names must exist.
     auto registry = ItemDefinitions::Build(
         ItemDefinitions::LoadFolder(test::ContentDir() / "items"), &content->templates());

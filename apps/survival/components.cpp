@@ -7,6 +7,7 @@
 #include "engine/physics/physics_components.h"
 #include "engine/render/register_render_components.h"
 #include "engine/ui/register_ui_components.h"
+#include "game/chat/player_chat.h"
 #include "game/controller/character_controller_velt.h"
 #include "game/items/item_definitions.h"
 #include "game/items/register_item_components.h"
@@ -36,6 +37,7 @@ ComponentRegistry AllComponents() {
     registry.Register<LoginAuthenticator>("LoginAuthenticator");
     RegisterSurvivalComponents(registry);
     RegisterPlayerComponents(registry);
+    RegisterChatComponents(registry);
     RegisterControllerComponents(registry);
     RegisterMovementComponents(registry);
     RegisterStationComponents(registry);

@@ -51,6 +51,16 @@ int main(int argc, char** argv) {
         ->capture_default_str();
 
     auto* server = cli.add_subcommand("server", "run a dedicated server");
+    server
+        ->add_option("--max-per-address", options.maxPerAddress,
+                     "most connections from one address at once")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    server
+        ->add_option("--login-timeout", options.loginTimeout,
+                     "seconds a connection may take to log in")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
     auto* client = cli.add_subcommand("client", "open a window and connect to a server");
     auto* host = cli.add_subcommand("host", "open a window and run a server in the same world");
     auto* bot = cli.add_subcommand("bot", "run headless scripted clients");
@@ -67,6 +77,9 @@ int main(int argc, char** argv) {
                              "select hotbar SLOT once in the world (to look at building)");
         windowed->add_option("--pitch", options.pitch, "look down DEGREES once in the world");
         windowed->add_flag("--place", options.place, "use the selected item once, after --build");
+        windowed->add_option("--chat", options.chat,
+                             "type TEXT into the chat window, send it and click its line "
+                             "(scripted input)");
     }
     for (auto* connecting : {client, bot}) {
         connecting->add_option("--connect", options.connect, "server address HOST:PORT")

@@ -12,8 +12,13 @@ struct Options {
     std::string contentFolder = SURVIVAL_CONTENT_DIR;
     std::string scene = "World";
     std::string logLevel = "info";
-    /// server: seconds between two saves of everything; 0 keeps the scene's setting.
+    // server
+    /// Seconds between two saves of everything; 0 keeps the scene's setting.
     float saveInterval = 0;
+    /// Most connections from one address at once.
+    int maxPerAddress = 16;
+    /// Seconds a connection may take to log in.
+    float loginTimeout = 10;
     // client, host and bot
     std::string connect = "127.0.0.1:7777";
     std::string screenshot;
@@ -25,6 +30,8 @@ struct Options {
     int buildSlot = -1;
     float pitch = 0;
     bool place = false;
+    /// A line to type into the chat window and send; then its line is clicked (scripted input).
+    std::string chat;
     /// bot: bots in this process; above 1 (or with firstBot) each gets "_N" after its
     /// account and character name.
     int count = 1;

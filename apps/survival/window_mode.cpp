@@ -2,6 +2,7 @@
 
 #include "apps/survival/client/client_app.h"
 #include "apps/survival/game_world.h"
+#include "apps/survival/window_chat_script.h"
 #include "engine/core/content.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -15,6 +16,7 @@
 #include "game/player/player_movement.h"
 #include "game/stations/player_construction.h"
 #include "game/stations/structure.h"
+#include "game/ui/chat_window.h"
 
 namespace survival {
 
@@ -118,10 +120,12 @@ int RunWindow(const Options& options, bool isClient) {
     window.onWorldReady = [](World& world) {
         PhysicsWorld::Of(world);
         BuildNavMesh(world, NavMeshSettings{});
+        UIChat::Create(world);
     };
     if (options.walk > 0) ScriptWalk(window, options.walk);
     if (options.buildSlot >= 0)
         ScriptBuild(window, options.buildSlot, options.pitch, options.place);
+    if (!options.chat.empty()) ScriptChat(window, options.chat);
     return RunClient(window);
 }
 

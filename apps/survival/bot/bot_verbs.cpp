@@ -11,6 +11,8 @@ const BotVerbs& AllBotVerbs() {
         AddCommonBotVerbs(all);
         AddItemBotVerbs(all);
         AddStationBotVerbs(all);
+        AddMovementBotVerbs(all);
+        AddChatBotVerbs(all);
         AddBuildingBotVerbs(all);
         return all;
     }();

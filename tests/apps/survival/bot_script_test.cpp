@@ -28,6 +28,12 @@ TEST(BotScript, ValidationNamesTheFirstBadAction) {
     EXPECT_EQ(BotScriptRunner(ParseBotScript("wait soon")).Validate(), "wait: wait takes SECONDS");
     EXPECT_EQ(BotScriptRunner(ParseBotScript("print everything")).Validate(),
               "print: print takes one of what the bot can show");
+    EXPECT_EQ(BotScriptRunner(ParseBotScript("say hi; whisper Bob a b; walk -3.5 40")).Validate(),
+              std::nullopt);
+    EXPECT_EQ(BotScriptRunner(ParseBotScript("say")).Validate(), "say: say takes TEXT");
+    EXPECT_EQ(BotScriptRunner(ParseBotScript("whisper Bob")).Validate(),
+              "whisper: whisper takes NAME TEXT");
+    EXPECT_EQ(BotScriptRunner(ParseBotScript("walk 1 nan")).Validate(), "walk: walk takes X Z");
 }
 
 TEST(BotScript, StationVerbsCheckTheirPlaces) {

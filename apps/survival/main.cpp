@@ -77,6 +77,8 @@ int main(int argc, char** argv) {
                              "select hotbar SLOT once in the world (to look at building)");
         windowed->add_option("--pitch", options.pitch, "look down DEGREES once in the world");
         windowed->add_flag("--place", options.place, "use the selected item once, after --build");
+        windowed->add_option("--press", options.press,
+                             "press KEY,KEY,... one a second in the world (scripted input)");
         windowed->add_option("--chat", options.chat,
                              "type TEXT into the chat window, send it and click its line "
                              "(scripted input)");

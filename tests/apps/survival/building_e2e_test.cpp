@@ -37,9 +37,9 @@ TEST(BuildingE2E, StructuresAreSharedBlockOnTheServerOpenForEveryoneAndOutliveAR
     };
     auto server = startServer();
 
-    // A new warrior starts at (-4, 0, -4) facing +z, with a wall in hotbar slot 3 and a
-    // doorway in slot 4: the wall goes 2.5 m ahead, the doorway turned across the way west.
-    auto builder = bot("Builder", "wait 1; build ahead 3; rotate 4; build -6 0 -4; door open");
+    // A new warrior starts at (-4, 0, -4) facing +z, with a wall in hotbar slot 8 and a
+    // doorway in slot 9: the wall goes 2.5 m ahead, the doorway turned across the way west.
+    auto builder = bot("Builder", "wait 1; build ahead 8; rotate 9; build -6 0 -4; door open");
     ASSERT_EQ(builder->WaitForExit(30s), 0) << builder->output();
     EXPECT_TRUE(builder->WaitForLine("built WoodenWall at -4,0,-1.5", 1s)) << builder->output();
     EXPECT_TRUE(builder->WaitForLine("built WoodenDoorway at -6,0,-4", 1s)) << builder->output();

@@ -9,12 +9,12 @@
 namespace survival {
 namespace {
 
-/// Slot 3 of a new warrior's hotbar holds a wall.
+/// Slot 8 of a new warrior's hotbar holds a wall.
 test::HostRun RunBuilder(const std::filesystem::path& folder, const std::string& picture,
                          const std::string& pitch, bool place) {
     std::vector<std::string> arguments = {"--account", "builder",   "--password", "pw",
                                           "--create",  "1:Builder", "--select",   "0",
-                                          "--build",   "3",         "--pitch",    pitch};
+                                          "--build",   "8",         "--pitch",    pitch};
     if (place) arguments.push_back("--place");
     return test::RunHost(folder / picture, folder / (picture + ".png"), 90, arguments);
 }

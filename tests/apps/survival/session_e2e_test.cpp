@@ -175,7 +175,7 @@ TEST_F(SessionE2E, ACreatedCharacterGetsItsClassContainersAndKeepsThemOverALogin
     EXPECT_TRUE(has("character_equipment", 3, "LeatherBoots", 1));
     EXPECT_TRUE(has("character_hotbar", 0, "Bow", 1));
     EXPECT_TRUE(has("character_inventory", 5, "WoodenWall", 6));
-    EXPECT_TRUE(has("character_hotbar", 4, "WoodenDoorway", 1));
+    EXPECT_TRUE(has("character_hotbar", 9, "WoodenDoorway", 1));
     EXPECT_EQ(created.size(), 8u + 3u + 5u) << "empty slots write no rows";
 
     const auto played =

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <SQLiteCpp/Database.h>
 
 #include <algorithm>
@@ -286,11 +288,11 @@ TEST(ClassDefaults, CreatedCharactersGetTheirClassContainersAndKeepThemOverALogi
         content->templates().Add(ObjectTemplate::Parse(ReadJsonFile(file), file.string(),
                                                        content->components(), content->layers()));
     }
-    std::vector<std::filesystem::path> files = {test::ContentDir() / "templates" / "structures" /
-                                                "WoodenWall.json"};
-    for (const auto& entry :
-         std::filesystem::directory_iterator(test::ContentDir() / "templates" / "drops"))
-        files.push_back(entry.path());
+    std::vector<std::filesystem::path> files;
+    for (const char* folder : {"structures", "drops"})
+        for (const auto& entry :
+             std::filesystem::directory_iterator(test::ContentDir() / "templates" / folder))
+            files.push_back(entry.path());
     for (const auto& file : files)
         content->templates().Add(ObjectTemplate::Parse(ReadJsonFile(file), file.string(),
                                                        content->components(), content->layers()));

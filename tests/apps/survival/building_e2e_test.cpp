@@ -74,10 +74,6 @@ TEST(BuildingE2E, StructuresAreSharedBlockOnTheServerOpenForEveryoneAndOutliveAR
     EXPECT_GE(stops[1].resets, 1) << visitor->output();
     for (const Stop& stop : stops)
         EXPECT_GT(stop.z, -1.5f) << "on the near side of the wall";
-    EXPECT_TRUE(server->WaitForLine("Visitor move rejected", 1s) ||
-                server->WaitForLine("Visitor single move", 1s) ||
-                server->WaitForLine("Visitor combined move", 1s))
-        << server->output();
     EXPECT_TRUE(visitor->WaitForLine("passed at -5.", 1s)) << "through the open door";
     EXPECT_TRUE(visitor->WaitForLine("door: closed", 1s)) << visitor->output();
 

@@ -25,6 +25,11 @@ struct HostRun {
     bool noDisplay = false;
 };
 
+/// What a window test says when no window opens: it fails, naming what is missing.
+inline constexpr const char* kNoWindow =
+    "no window could be opened: the ui tests need Xvfb (package xvfb) and the Mesa GL driver "
+    "(packages libgl1-mesa-dri, libglx-mesa0)";
+
 /// `survival host --screenshot PICTURE --frames FRAMES` plus `arguments`, with its own data folder
 /// and port, logged in with a fresh character.
 inline HostRun RunHost(const std::filesystem::path& folder, const std::filesystem::path& picture,

@@ -31,22 +31,26 @@ TEST(PlayersE2E, BotsSeeEachOtherSpawnWithNameAndClassAndVanishAfterLogout) {
     create("archer", "0:Robin");  // class 0 is the Archer
     create("warrior", "1:Conan");
 
-    auto robin = bot({"--account", "archer", "--password", "pw", "--select", "0", "--watch", "20"});
+    // Both watch until they are told to go, so nothing hangs on how fast the machine is.
+    auto robin =
+        bot({"--account", "archer", "--password", "pw", "--select", "0", "--watch", "300"});
     ASSERT_TRUE(robin->WaitForLine("player spawned: Robin (Archer)", 20s)) << robin->output();
-    auto conan = bot({"--account", "warrior", "--password", "pw", "--select", "0", "--watch", "2"});
+    auto conan =
+        bot({"--account", "warrior", "--password", "pw", "--select", "0", "--watch", "300"});
     EXPECT_TRUE(conan->WaitForLine("player spawned: Robin (Archer)", 20s)) << conan->output();
     EXPECT_TRUE(robin->WaitForLine("player spawned: Conan (Warrior)", 20s)) << robin->output();
 
+    conan->Signal(SIGINT);
     EXPECT_EQ(conan->WaitForExit(20s), 0) << conan->output();
-    EXPECT_TRUE(robin->WaitForLine("player vanished: Conan", 15s)) << robin->output();
-    EXPECT_TRUE(server.WaitForLine("saved:Conan", 5s)) << "saved before it was removed";
+    EXPECT_TRUE(robin->WaitForLine("player vanished: Conan", 30s)) << robin->output();
+    EXPECT_TRUE(server.WaitForLine("saved:Conan", 10s)) << "saved before it was removed";
     for (const auto& line : robin->lines())
         EXPECT_EQ(line.find("player vanished: Robin"), std::string::npos) << "its own stays";
 
     robin->Signal(SIGINT);
-    robin->WaitForExit(10s);
+    EXPECT_EQ(robin->WaitForExit(20s), 0) << robin->output();
     server.Signal(SIGINT);
-    EXPECT_EQ(server.WaitForExit(10s), 0);
+    EXPECT_EQ(server.WaitForExit(30s), 0);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ TEST(Window, HostScreenshotShowsTheDefaultWorld) {
         folder.path(), file, 10,
         {"--account", "viewer", "--password", "pw", "--create", "0:Viewer", "--select", "0"});
     ASSERT_TRUE(run.code.has_value()) << run.output;
-    if (run.noDisplay) GTEST_SKIP() << "no display could be opened";
+    ASSERT_FALSE(run.noDisplay) << test::kNoWindow << "\n" << run.output;
     ASSERT_EQ(*run.code, 0) << run.output;
 
     const test::Picture picture(file);

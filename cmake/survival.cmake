@@ -1,7 +1,8 @@
-# survival_test(NAME LABEL [SERIAL] SOURCES... LIBS ...): one GoogleTest binary, its cases
-# registered with ctest under LABEL (unit, integration, e2e, ui). SERIAL cases run alone.
+# survival_test(NAME LABEL [SERIAL] [TIMEOUT S] [PREFIX P] SOURCES... LIBS ...): one GoogleTest
+# binary, its cases registered with ctest under LABEL (unit, integration, e2e, ui), their names
+# led by PREFIX. SERIAL cases run alone.
 function(survival_test name label)
-  cmake_parse_arguments(ARG "SERIAL" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "TIMEOUT;PREFIX" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} survival_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   if(NOT ARG_TIMEOUT)
@@ -15,7 +16,7 @@ function(survival_test name label)
   if(ARG_SERIAL)
     list(APPEND _environment RUN_SERIAL TRUE)
   endif()
-  gtest_discover_tests(${name}
+  gtest_discover_tests(${name} TEST_PREFIX "${ARG_PREFIX}"
     PROPERTIES LABELS ${label} TIMEOUT ${ARG_TIMEOUT} ${_environment}
     DISCOVERY_TIMEOUT 60)
 endfunction()

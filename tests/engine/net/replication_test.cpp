@@ -330,7 +330,8 @@ TEST(NetworkReplication, NetworkTimeFollowsTheServerWithin5msUnder50msDelay) {
     EXPECT_LT(std::abs(net.clientNets[0]->networkTime() - net.serverNet->networkTime()), 0.005);
     EXPECT_LT(worst, 0.005);
     EXPECT_NEAR(net.clientNets[0]->rtt(), 0.1, 0.021);
-    EXPECT_GE(net.clientNets[0]->timeEstimate().samples(), 4);
+    // A ping every 2 s: the answers to those of 0, 2, 4, 6 and 8 s are back.
+    EXPECT_EQ(net.clientNets[0]->timeEstimate().samples(), 5);
 }
 
 TEST(NetworkReplication, LossOnTheUnreliableChannelDoesNotBreakTheReliableOne) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "apps/survival/bot/bot_client.h"
+#include "apps/survival/bot/bot_script.h"
 #include "apps/survival/game_world.h"
 #include "engine/core/log.h"
 #include "engine/net/enet_transport.h"
@@ -100,6 +101,10 @@ int RunBot(const Options& options, const app::QuitFlag& quit) {
     }
     if (!options.cheat.empty() && !ParseBotCheat(options.cheat)) {
         std::cerr << "--cheat takes speed, teleport or dead-move\n";
+        return 2;
+    }
+    if (const auto problem = BotScriptRunner(ParseBotScript(options.doScript)).Validate()) {
+        std::cerr << "--do: " << *problem << "\n";
         return 2;
     }
     const auto content = LoadContentOrLog(options);

@@ -85,6 +85,8 @@ int main(int argc, char** argv) {
                     "seconds to play in the world: walk, run, turn and jump");
     bot->add_option("--cheat", options.cheat,
                     "also send moves the server must refuse: speed, teleport or dead-move");
+    bot->add_option("--do", options.doScript,
+                    "actions to run in the world, separated by ';' (see the README)");
     bot->add_option("--delete", options.deleteIndex, "delete the character at INDEX");
     bot->add_option("--stay", options.stay, "seconds to stay connected after the flow completed");
     bot->add_option("--watch", options.watch,

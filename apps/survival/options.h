@@ -41,6 +41,8 @@ struct Options {
     /// bot: seconds to stay in the world after the flow completed, printing every player
     /// object that spawns or vanishes there.
     double watch = 0;
+    /// bot: the `--do` script, run once the bot is in the world (see bot/bot_script.h).
+    std::string doScript;
     /// bot: seconds the whole flow may take before the bot gives up.
     double timeout = 30;
     /// bot: the version to claim at login (tests of version refusal); empty: our own.

@@ -80,6 +80,11 @@ bool BotClient::Start(const std::shared_ptr<Clock>& clock) {
                                             setup_.number, setup_.lanes);
         follower_ = std::make_unique<RemotePlayerFollower>(world_);
     }
+    if (!options_.doScript.empty()) {
+        script_ = std::make_unique<BotScriptRunner>(ParseBotScript(options_.doScript));
+        context_ = std::make_unique<BotContext>(
+            BotContext{world_, *input_, [this](const std::string& line) { Print(line); }});
+    }
     deadline_ = world_.time().time() + options_.timeout;
     const auto address = ParseServerAddress(options_.connect);
     return address && manager_->StartClient(
@@ -91,6 +96,7 @@ void BotClient::Frame(float dt) {
     Input::Of(world_).BeginFrame(dt);
     const bool inWorld = flow_->outcome() == LoginFlow::Outcome::Completed;
     if (pilot_ && inWorld) pilot_->Update();
+    if (script_ && inWorld && context_->localPlayer()) script_->Step(*context_);
     world_.Tick(dt);
     if (follower_) follower_->Update();
     if (options_.watch > 0) WatchPlayers();
@@ -106,11 +112,13 @@ void BotClient::Frame(float dt) {
 
 bool BotClient::done() const {
     if (!flow_ || timedOut_ || flow_->outcome() == LoginFlow::Outcome::Failed) return true;
+    if (script_ && !script_->finished()) return false;
     return stayUntil_ >= 0 && world_.time().time() >= stayUntil_;
 }
 
 bool BotClient::completed() const {
-    return flow_ && flow_->outcome() == LoginFlow::Outcome::Completed;
+    return flow_ && flow_->outcome() == LoginFlow::Outcome::Completed &&
+           (!script_ || script_->failures() == 0);
 }
 
 void BotClient::Stop() {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "apps/survival/bot/bot_pilot.h"
+#include "apps/survival/bot/bot_script.h"
 #include "apps/survival/bot/remote_player_follower.h"
 #include "apps/survival/options.h"
 #include "engine/core/world.h"
@@ -46,8 +47,10 @@ class BotClient {
     bool Start(const std::shared_ptr<Clock>& clock);
     /// One frame of `dt` seconds.
     void Frame(float dt);
-    /// The flow failed, or it completed and the bot stayed as long as it was asked to.
+    /// The flow failed, or it completed, the script ran and the bot stayed as long as it was
+    /// asked to.
     bool done() const;
+    /// The flow completed and no action of the script failed.
     bool completed() const;
     /// Disconnects and lets the goodbye go out.
     void Stop();
@@ -67,6 +70,8 @@ class BotClient {
     std::unique_ptr<LoginFlow> flow_;
     std::unique_ptr<BotPilot> pilot_;
     std::unique_ptr<RemotePlayerFollower> follower_;
+    std::unique_ptr<BotScriptRunner> script_;
+    std::unique_ptr<BotContext> context_;
     double stayUntil_ = -1;
     double deadline_ = 0;
     bool timedOut_ = false;

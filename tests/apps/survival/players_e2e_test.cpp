@@ -61,6 +61,17 @@ TEST_F(PlayersE2E, BotsSeeEachOtherSpawnWithNameAndClassAndVanishAfterLogout) {
     for (const auto& line : robin->lines())
         EXPECT_EQ(line.find("player vanished: Robin"), std::string::npos) << "its own stays";
 
+    // A script runs once the bot is in the world; a failed action fails the bot at the end.
+    auto scripted = bot({"--account", "warrior", "--password", "pw", "--select", "0", "--do",
+                         "wait 0.5; print position; print stats; wait x1"});
+    EXPECT_EQ(scripted->WaitForExit(20s), 2) << "checked before connecting";
+    EXPECT_TRUE(scripted->WaitForLine("--do: wait: wait takes SECONDS", 1s)) << scripted->output();
+    scripted = bot({"--account", "warrior", "--password", "pw", "--select", "0", "--do",
+                    "wait 0.5; print position; print stats"});
+    EXPECT_EQ(scripted->WaitForExit(20s), 0) << scripted->output();
+    EXPECT_TRUE(scripted->WaitForLine("position: ", 1s)) << scripted->output();
+    EXPECT_TRUE(scripted->WaitForLine("stats: health=", 1s)) << scripted->output();
+
     robin->Signal(SIGINT);
     EXPECT_EQ(robin->WaitForExit(20s), 0) << robin->output();
     server.Signal(SIGINT);

@@ -1,0 +1,65 @@
+// The bot's action scripts: parsing, checking every verb before anything runs, and running the
+// actions in order with failures reported and counted.
+
+#include <gtest/gtest.h>
+
+#include "apps/survival/bot/bot_script.h"
+#include "apps/survival/bot/bot_verbs.h"
+#include "engine/input/scripted_input.h"
+#include "tests/support/test_world.h"
+
+namespace survival {
+namespace {
+
+TEST(BotScript, SplitsActionsOnSemicolonsAndKeepsTheFreeText) {
+    const auto actions = ParseBotScript(" wait 1 ;; say  hello   there ;print stats; ");
+    ASSERT_EQ(actions.size(), 3u);
+    EXPECT_EQ(actions[0].verb, "wait");
+    EXPECT_EQ(actions[0].args, std::vector<std::string>{"1"});
+    EXPECT_EQ(actions[1].verb, "say");
+    EXPECT_EQ(actions[1].rest, "hello   there");
+    EXPECT_EQ(actions[2].args, std::vector<std::string>{"stats"});
+}
+
+TEST(BotScript, ValidationNamesTheFirstBadAction) {
+    EXPECT_EQ(BotScriptRunner(ParseBotScript("wait 1; print stats")).Validate(), std::nullopt);
+    EXPECT_EQ(BotScriptRunner(ParseBotScript("wait 1; fly away")).Validate(),
+              "unknown action: fly");
+    EXPECT_EQ(BotScriptRunner(ParseBotScript("wait soon")).Validate(), "wait: wait takes SECONDS");
+    EXPECT_EQ(BotScriptRunner(ParseBotScript("print everything")).Validate(),
+              "print: print takes one of what the bot can show");
+}
+
+TEST(BotScript, RunsInOrderWaitsOnWorldTimeAndGoesOnAfterAFailure) {
+    BotVerbs verbs;
+    AddCommonBotVerbs(verbs);
+    std::vector<std::string> ran;
+    verbs.Add("note", "TEXT", [&](const BotAction& action, std::string&) {
+        return MakeInstantTask(
+            [&ran, text = action.rest](BotContext&) -> std::optional<std::string> {
+                ran.push_back(text);
+                if (text == "bad") return "it was bad";
+                return std::nullopt;
+            });
+    });
+    test::TestWorld world;
+    ScriptedInput input;
+    std::vector<std::string> printed;
+    BotContext context{world, input, [&](const std::string& line) { printed.push_back(line); }};
+    BotScriptRunner runner(ParseBotScript("note a; note bad; wait 0.2; nothing; note c"), verbs);
+    int frames = 0;
+    for (; frames < 100 && !runner.finished(); ++frames) {
+        runner.Step(context);
+        world.Step(1, 0.02f);
+    }
+    EXPECT_TRUE(runner.finished());
+    EXPECT_GE(frames, 10) << "the wait holds the script for 0.2 s of world time";
+    EXPECT_LE(frames, 16) << "one action a frame";
+    EXPECT_EQ(ran, (std::vector<std::string>{"a", "bad", "c"}));
+    EXPECT_EQ(printed, (std::vector<std::string>{"action failed: it was bad",
+                                                 "action failed: unknown action: nothing"}));
+    EXPECT_EQ(runner.failures(), 2);
+}
+
+}  // namespace
+}  // namespace survival

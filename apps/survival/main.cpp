@@ -66,7 +66,8 @@ int main(int argc, char** argv) {
             ->capture_default_str();
     }
     for (auto* player : {client, host, bot}) {
-        player->add_option("--account", options.account, "account name");
+        player->add_option("--account", options.account,
+                           "account name (the window then logs in without its screens)");
         player->add_option("--password", options.password, "password");
         player->add_option("--create", options.create, "create a character CLASSINDEX:NAME");
         player->add_option("--select", options.selectIndex, "select the character at INDEX");

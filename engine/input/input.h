@@ -70,6 +70,8 @@ class Input {
     bool mousePresent() const { return backend_ ? backend_->mousePresent() : false; }
     /// Characters typed this frame, UTF-8.
     const std::string& inputString() const { return inputString_; }
+    /// The system clipboard's text, empty without a backend.
+    std::string clipboardText() const { return backend_ ? backend_->clipboardText() : ""; }
 
     // --- touches ---
     bool touchSupported() const { return backend_ ? backend_->touchSupported() : false; }

@@ -1,6 +1,7 @@
 #pragma once
 // A source of input events: the SDL window, a script, a bot.
 
+#include <string>
 #include <vector>
 
 #include "engine/input/input_event.h"
@@ -20,6 +21,8 @@ class InputBackend {
     virtual void SetTextInput(bool /*active*/) {}
     virtual bool mousePresent() const { return true; }
     virtual bool touchSupported() const { return false; }
+    /// The system clipboard's text (pasting into text fields); empty when there is none.
+    virtual std::string clipboardText() const { return {}; }
 };
 
 }  // namespace survival

@@ -36,6 +36,8 @@ class ScriptedInput final : public InputBackend {
     void SetTextInput(bool active) override { textInput_ = active; }
     bool mousePresent() const override { return mousePresent_; }
     bool touchSupported() const override { return touchSupported_; }
+    std::string clipboardText() const override { return clipboard_; }
+    void SetClipboardText(std::string text) { clipboard_ = std::move(text); }
 
     void SetMousePresent(bool present) { mousePresent_ = present; }
     void SetTouchSupported(bool supported) { touchSupported_ = supported; }
@@ -53,6 +55,7 @@ class ScriptedInput final : public InputBackend {
     bool textInput_ = false;
     bool mousePresent_ = true;
     bool touchSupported_ = false;
+    std::string clipboard_;
 };
 
 }  // namespace survival

@@ -171,4 +171,11 @@ bool SdlInput::touchSupported() const {
     return SDL_GetNumTouchDevices() > 0;
 }
 
+std::string SdlInput::clipboardText() const {
+    char* text = SDL_GetClipboardText();
+    std::string result = text ? text : "";
+    SDL_free(text);
+    return result;
+}
+
 }  // namespace survival

@@ -22,6 +22,7 @@ class SdlInput final : public InputBackend {
     void ApplyCursor(CursorLockMode lock, bool visible) override;
     void SetTextInput(bool active) override;
     bool touchSupported() const override;
+    std::string clipboardText() const override;
 
   private:
     SDL_Window* window_;

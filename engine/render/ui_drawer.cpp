@@ -252,26 +252,22 @@ void UiDrawer::DrawWorld(World& world, double time) {
             else
                 text(shown, inner, field->fontSize, field->textColor, false, false, TextAlign::Left,
                      TextVerticalAlign::Middle, false);
+            // Caret and selection sit after the shown characters before them.
+            auto xAt = [&](int characters) {
+                const std::string before = field->displayText(characters);
+                return inner.min.x + Font(false, false)
+                                         ->CalcTextSizeA(field->fontSize, 1e30f, 0, before.c_str())
+                                         .x;
+            };
+            const float top = r.center().y - field->fontSize * 0.6f;
+            const float bottom = r.center().y + field->fontSize * 0.6f;
+            if (field->isFocused() && field->hasSelection())
+                list.AddRectFilled({xAt(field->selectionStart()), top},
+                                   {xAt(field->selectionEnd()), bottom},
+                                   Color(Vec4{0.25f, 0.5f, 1, 0.35f}));
             if (field->isFocused() && std::fmod(time, 1.0) < 0.5) {
-                // The caret sits after the shown characters before it.
-                std::string before = shown;
-                int count = 0;
-                std::size_t cut = 0;
-                for (; cut < before.size(); ++cut)
-                    if ((static_cast<unsigned char>(before[cut]) & 0xC0) != 0x80) {
-                        if (count == (field->contentType == InputContent::Password
-                                          ? field->caretPosition() * int(field->asteriskChar.size())
-                                          : field->caretPosition()))
-                            break;
-                        ++count;
-                    }
-                before.resize(std::min(cut, before.size()));
-                const float x =
-                    inner.min.x +
-                    Font(false, false)->CalcTextSizeA(field->fontSize, 1e30f, 0, before.c_str()).x;
-                list.AddLine({x, r.center().y - field->fontSize * 0.6f},
-                             {x, r.center().y + field->fontSize * 0.6f}, Color(field->textColor),
-                             1.5f);
+                const float x = xAt(field->caretPosition());
+                list.AddLine({x, top}, {x, bottom}, Color(field->textColor), 1.5f);
             }
             list.PopClipRect();
         }
@@ -306,7 +302,7 @@ void UiDrawer::DrawWorld(World& world, double time) {
                                    Color(dropdown->textColor));
         }
         if (const Text* label = object.GetComponent<Text>(); label && label->enabled())
-            text(label->text, r, label->fontSize, label->color, label->bold, label->italic,
+            text(label->shownText(), r, label->fontSize, label->color, label->bold, label->italic,
                  label->alignment, label->verticalAlignment, label->wrap);
         list.PopClipRect();
     });

@@ -217,8 +217,35 @@ void UiEventSystem::Text(std::string_view text) {
     Execute<IKeyboardHandler>(selected(), [&](IKeyboardHandler& h) { h.OnTextInput(text); });
 }
 
-void UiEventSystem::Key(KeyCode key) {
-    Execute<IKeyboardHandler>(selected(), [&](IKeyboardHandler& h) { h.OnKeyDown(key); });
+void UiEventSystem::Key(KeyCode key, KeyModifiers modifiers) {
+    modifiers_ = modifiers;
+    if (key == KeyCode::Tab)
+        FocusNextField(!modifiers.shift);
+    else
+        Execute<IKeyboardHandler>(selected(), [&](IKeyboardHandler& h) { h.OnKeyDown(key); });
+    modifiers_ = {};
+}
+
+void UiEventSystem::FocusNextField(bool forward) {
+    // Fields in drawing order, which is the order a reader's eye takes on a panel.
+    std::vector<GameObject*> fields;
+    ui_.Layout();
+    UiLayout::VisitInDrawOrder(ui_.world(), [&](GameObject& object) {
+        if (const auto* field = object.GetComponent<InputField>(); field && field->IsInteractable())
+            fields.push_back(&object);
+    });
+    if (fields.empty()) return;
+    const auto at = std::find(fields.begin(), fields.end(), selected());
+    std::size_t next = 0;
+    if (at == fields.end())
+        next = forward ? 0 : fields.size() - 1;
+    else if (forward)
+        next = (static_cast<std::size_t>(at - fields.begin()) + 1) % fields.size();
+    else
+        next = (static_cast<std::size_t>(at - fields.begin()) + fields.size() - 1) % fields.size();
+    SetSelected(fields[next]);
+    // Tabbing into a field selects what is there, so typing replaces it.
+    if (selected() == fields[next]) fields[next]->GetComponent<InputField>()->SelectAll();
 }
 
 void UiEventSystem::SetSelected(GameObject* object) {

@@ -5,6 +5,8 @@
 // Tests call the pointer functions directly; the client feeds them from Input.
 
 #include <array>
+#include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,9 +28,15 @@ class UiEventSystem {
     void PointerDown(PointerButton button);
     void PointerUp(PointerButton button);
     void Scroll(Vec2 delta);
-    /// Typed characters and editing keys go to the selected element.
+    /// Typed characters and editing keys go to the selected element. Tab (Shift+Tab) moves
+    /// the focus to the next (previous) text field instead.
     void Text(std::string_view text);
-    void Key(KeyCode key);
+    void Key(KeyCode key, KeyModifiers modifiers = {});
+    /// The modifiers of the key being handled (editing keys read Shift and Control).
+    KeyModifiers modifiers() const { return modifiers_; }
+    /// Where pasting reads the clipboard from (the client's input; tests set their own).
+    void SetClipboardSource(std::function<std::string()> source) { clipboard_ = std::move(source); }
+    std::string clipboardText() const { return clipboard_ ? clipboard_() : std::string(); }
 
     /// The topmost element under `position` that catches the pointer, or nullptr (laid out
     /// afresh, so changes made since the last frame count).
@@ -56,12 +64,15 @@ class UiEventSystem {
     Pointer& PointerFor(PointerButton button) { return pointers_[static_cast<int>(button)]; }
     void UpdateHover(GameObject* hit);
     void ProcessDrag(Pointer& pointer);
+    void FocusNextField(bool forward);
 
     UiSystem& ui_;
     Vec2 position_{-1e9f, -1e9f};
     std::array<Pointer, 3> pointers_;
     std::vector<Ref<GameObject>> hovered_;  // the hovered element and its parents, child first
     Ref<GameObject> selected_;
+    KeyModifiers modifiers_;
+    std::function<std::string()> clipboard_;
 };
 
 }  // namespace survival

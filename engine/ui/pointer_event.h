@@ -68,6 +68,12 @@ struct IScrollHandler {
     virtual ~IScrollHandler() = default;
     virtual void OnScroll(PointerEventData& event) = 0;
 };
+/// The modifier keys held while a key went down.
+struct KeyModifiers {
+    bool shift = false;
+    bool control = false;
+};
+
 /// The selected element receives typed text and editing keys.
 struct IKeyboardHandler {
     virtual ~IKeyboardHandler() = default;

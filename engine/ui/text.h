@@ -2,6 +2,7 @@
 // A text label; labels do not catch the pointer unless asked to.
 
 #include <string>
+#include <string_view>
 
 #include "engine/ui/graphic.h"
 
@@ -22,6 +23,8 @@ class Text : public Graphic {
     TextVerticalAlign verticalAlignment = TextVerticalAlign::Middle;
     /// Break lines at the rectangle's width.
     bool wrap = true;
+    /// Whether <b>, </b>, <i> and </i> in the text are markup rather than words.
+    bool richText = true;
 
     template <class V>
     void Fields(V& v) {
@@ -33,6 +36,17 @@ class Text : public Graphic {
         v("alignment", alignment);
         v("verticalAlignment", verticalAlignment);
         v("wrap", wrap);
+        v("richText", richText);
+    }
+
+    /// The words as shown: the text without its markup.
+    std::string shownText() const {
+        if (!richText) return text;
+        std::string shown = text;
+        for (std::string_view tag : {"<b>", "</b>", "<i>", "</i>"})
+            for (auto at = shown.find(tag); at != std::string::npos; at = shown.find(tag))
+                shown.erase(at, tag.size());
+        return shown;
     }
 };
 

@@ -8,6 +8,12 @@ namespace survival {
 
 UiSystem::UiSystem(World& world) : world_(world), events_(*this) {}
 
+void UiSystem::SetReadsInput(bool reads) {
+    readsInput_ = reads;
+    if (reads)
+        events_.SetClipboardSource([&world = world_] { return Input::Of(world).clipboardText(); });
+}
+
 UiSystem& UiSystem::Install(World& world) {
     if (UiSystem* found = world.GetSystem<UiSystem>()) return *found;
     return world.AddSystem<UiSystem>(world);
@@ -49,10 +55,13 @@ void UiSystem::FeedInput(Input& input) {
         if (touch.phase == TouchPhase::Ended) events_.PointerUp(PointerButton::Left);
     }
     events_.Text(input.inputString());
-    for (KeyCode key :
-         {KeyCode::Backspace, KeyCode::Delete, KeyCode::LeftArrow, KeyCode::RightArrow,
-          KeyCode::Home, KeyCode::End, KeyCode::Return, KeyCode::Escape})
-        if (input.GetKeyDown(key)) events_.Key(key);
+    const KeyModifiers modifiers{
+        input.GetKey(KeyCode::LeftShift) || input.GetKey(KeyCode::RightShift),
+        input.GetKey(KeyCode::LeftControl) || input.GetKey(KeyCode::RightControl)};
+    for (KeyCode key : {KeyCode::Backspace, KeyCode::Delete, KeyCode::LeftArrow,
+                        KeyCode::RightArrow, KeyCode::Home, KeyCode::End, KeyCode::Return,
+                        KeyCode::Escape, KeyCode::Tab, KeyCode::A, KeyCode::V})
+        if (input.GetKeyDown(key)) events_.Key(key, modifiers);
     input.SetTextFieldFocused(events_.AnyInputActive());
 }
 

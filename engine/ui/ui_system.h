@@ -33,7 +33,8 @@ class UiSystem final : public WorldSystem {
 
     /// Whether each frame feeds the pointer, wheel, touches, text and keys from the world's
     /// Input into the events (the client window does; tests call the events directly).
-    void SetReadsInput(bool reads) { readsInput_ = reads; }
+    /// It also pastes from that Input's clipboard.
+    void SetReadsInput(bool reads);
 
     /// Whether a control of the client's immediate-mode debug overlay is under the pointer or
     /// in use; the client sets it each frame so game code can leave such clicks alone.

@@ -92,24 +92,48 @@ void Slider::SetFromPointer(const PointerEventData& e) {
 
 void InputField::SetText(std::string text) {
     text = Truncate(Printable(text), characterLimit);
-    caret_ = CharacterCount(text);
+    caret_ = anchor_ = CharacterCount(text);
     if (text == text_) return;
     text_ = std::move(text);
     onValueChanged.Invoke(text_);
 }
 
 std::string InputField::displayText() const {
-    if (contentType != InputContent::Password) return text_;
+    return displayText(CharacterCount(text_));
+}
+
+std::string InputField::displayText(int characters) const {
+    characters = std::clamp(characters, 0, CharacterCount(text_));
+    if (contentType != InputContent::Password)
+        return text_.substr(0, ByteOffset(text_, characters));
     std::string masked;
-    for (int i = CharacterCount(text_); i > 0; --i)
+    for (int i = characters; i > 0; --i)
         masked += asteriskChar;
     return masked;
+}
+
+void InputField::SelectAll() {
+    anchor_ = 0;
+    caret_ = CharacterCount(text_);
+}
+
+void InputField::MoveCaret(int position, bool extend) {
+    caret_ = std::clamp(position, 0, CharacterCount(text_));
+    if (!extend) anchor_ = caret_;
+}
+
+bool InputField::DeleteSelection() {
+    if (!hasSelection()) return false;
+    const std::size_t from = ByteOffset(text_, selectionStart());
+    text_.erase(from, ByteOffset(text_, selectionEnd()) - from);
+    caret_ = anchor_ = selectionStart();
+    return true;
 }
 
 void InputField::OnSelect() {
     if (!IsInteractable()) return;
     focused_ = true;
-    caret_ = CharacterCount(text_);
+    MoveCaret(CharacterCount(text_), false);
 }
 
 void InputField::OnDeselect(GameObject*) {
@@ -124,59 +148,76 @@ void InputField::OnDisable() {
 void InputField::EndEdit() {
     if (!focused_) return;
     focused_ = false;
+    anchor_ = caret_;
     onEndEdit.Invoke(text_);
+}
+
+void InputField::Insert(std::string_view typed) {
+    std::string insert = Printable(typed);
+    const bool removed = DeleteSelection();
+    if (characterLimit > 0) {
+        const int room = characterLimit - CharacterCount(text_);
+        insert = room > 0 ? Truncate(std::move(insert), room) : std::string();
+    }
+    if (!insert.empty()) {
+        text_.insert(ByteOffset(text_, caret_), insert);
+        caret_ = anchor_ = caret_ + CharacterCount(insert);
+    }
+    if (removed || !insert.empty()) onValueChanged.Invoke(text_);
 }
 
 void InputField::OnTextInput(std::string_view typed) {
     if (!focused_ || !IsInteractable()) return;
-    std::string insert = Printable(typed);
-    if (characterLimit > 0) {
-        const int room = characterLimit - CharacterCount(text_);
-        if (room <= 0) return;
-        insert = Truncate(std::move(insert), room);
-    }
-    if (insert.empty()) return;
-    text_.insert(ByteOffset(text_, caret_), insert);
-    caret_ += CharacterCount(insert);
-    onValueChanged.Invoke(text_);
+    Insert(typed);
 }
 
 void InputField::OnKeyDown(KeyCode key) {
     if (!focused_) return;
+    UiSystem* ui = UiSystem::Find(world());
+    const KeyModifiers mods = ui ? ui->events().modifiers() : KeyModifiers{};
     const int length = CharacterCount(text_);
     switch (key) {
         case KeyCode::LeftArrow:
-            caret_ = std::max(0, caret_ - 1);
+            // Without Shift, a selection collapses to its start edge.
+            MoveCaret(hasSelection() && !mods.shift ? selectionStart() : caret_ - 1, mods.shift);
             break;
         case KeyCode::RightArrow:
-            caret_ = std::min(length, caret_ + 1);
+            MoveCaret(hasSelection() && !mods.shift ? selectionEnd() : caret_ + 1, mods.shift);
             break;
         case KeyCode::Home:
-            caret_ = 0;
+            MoveCaret(0, mods.shift);
             break;
         case KeyCode::End:
-            caret_ = length;
+            MoveCaret(length, mods.shift);
+            break;
+        case KeyCode::A:
+            if (mods.control) SelectAll();
+            break;
+        case KeyCode::V:
+            if (mods.control && ui && IsInteractable()) Insert(ui->events().clipboardText());
             break;
         case KeyCode::Backspace:
-            if (caret_ > 0) {
-                const std::size_t from = ByteOffset(text_, caret_ - 1);
-                text_.erase(from, ByteOffset(text_, caret_) - from);
-                --caret_;
-                onValueChanged.Invoke(text_);
+            if (!DeleteSelection()) {
+                if (caret_ == 0) break;
+                anchor_ = caret_ - 1;
+                DeleteSelection();
             }
+            onValueChanged.Invoke(text_);
             break;
         case KeyCode::Delete:
-            if (caret_ < length) {
-                const std::size_t from = ByteOffset(text_, caret_);
-                text_.erase(from, ByteOffset(text_, caret_ + 1) - from);
-                onValueChanged.Invoke(text_);
+            if (!DeleteSelection()) {
+                if (caret_ == length) break;
+                anchor_ = caret_ + 1;
+                DeleteSelection();
             }
+            onValueChanged.Invoke(text_);
             break;
         case KeyCode::Return:
+            onSubmit.Invoke(text_);
+            [[fallthrough]];
         case KeyCode::Escape:
             EndEdit();
-            if (UiSystem* ui = UiSystem::Find(world()))
-                if (ui->events().selected() == &gameObject()) ui->events().SetSelected(nullptr);
+            if (ui && ui->events().selected() == &gameObject()) ui->events().SetSelected(nullptr);
             break;
         default:
             break;

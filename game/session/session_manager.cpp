@@ -1,5 +1,6 @@
 #include "game/session/session_manager.h"
 
+#include "engine/app/application.h"
 #include "engine/core/content.h"
 #include "engine/core/log.h"
 #include "engine/net/network_identity.h"
@@ -108,9 +109,14 @@ bool SessionManager::StartServer(std::unique_ptr<ServerTransport> transport) {
         [this](NetworkConnection& c, const CharacterDeleteMsg& m) {
             OnServerCharacterDelete(c, m);
         });
-    s->onConnected.AddListener(lifetime(), [this](NetworkConnection& c) { OnServerConnect(c); });
-    s->onDisconnected.AddListener(lifetime(),
-                                  [this](NetworkConnection& c) { OnServerDisconnect(c); });
+    // A second start (host again after a refused login) must not answer everything twice.
+    if (!serverListening_) {
+        serverListening_ = true;
+        s->onConnected.AddListener(lifetime(),
+                                   [this](NetworkConnection& c) { OnServerConnect(c); });
+        s->onDisconnected.AddListener(lifetime(),
+                                      [this](NetworkConnection& c) { OnServerDisconnect(c); });
+    }
     if (transport) {
         if (!s->Start(std::move(transport))) return false;
     } else {
@@ -140,7 +146,10 @@ bool SessionManager::StartClient(std::unique_ptr<ClientTransport> transport) {
     c->RegisterHandler<ErrorMsg>([this](const ErrorMsg& m) { OnClientError(m); }, false);
     c->RegisterHandler<CharactersAvailableMsg>(
         [this](const CharactersAvailableMsg& m) { OnClientCharactersAvailable(m); });
-    c->onDisconnected.AddListener(lifetime(), [this] { OnClientDisconnect(); });
+    if (!clientListening_) {
+        clientListening_ = true;
+        c->onDisconnected.AddListener(lifetime(), [this] { OnClientDisconnect(); });
+    }
     clientStarted_ = true;
     if (!transport) return c->ConnectHost(*server());
     return c->Connect(std::move(transport));
@@ -391,6 +400,11 @@ void SessionManager::Update() {
 
 void SessionManager::ShowPopup(const std::string& text) {
     popupText = popupText.empty() ? text : popupText + "\n" + text;
+    onPopup.Invoke(text);
+}
+
+void SessionManager::Quit(World& world) {
+    world.Registry<app::Application>().Quit();
 }
 
 void SessionManager::OnClientError(const ErrorMsg& message) {

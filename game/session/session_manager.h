@@ -56,6 +56,8 @@ class SessionManager : public Component {
     Event<NetworkState> onStateChanged;
     Event<const std::string&> onClientError;
     Event<const CharactersAvailableMsg&> onCharactersAvailable;
+    /// Client: raised with each notice for the popup (the front end's popup shows it).
+    Event<const std::string&> onPopup;
 
     template <class V>
     void Fields(V& v) {
@@ -78,6 +80,9 @@ class SessionManager : public Component {
     void StopHost();
     NetworkServer* server() const;
     NetworkClient* client() const;
+
+    /// Quits the application (the quit buttons of the screens).
+    static void Quit(World& world);
 
     // --- shared ---
     /// At most `characterNameMaxLength` characters of ASCII letters, digits and underscores.
@@ -126,6 +131,9 @@ class SessionManager : public Component {
 
     bool serverStarted_ = false;
     bool clientStarted_ = false;
+    // The network systems outlive a stop, and so do the listeners added to them.
+    bool serverListening_ = false;
+    bool clientListening_ = false;
 };
 
 }  // namespace survival

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -34,9 +35,16 @@ Process::Process(const std::string& program, const std::vector<std::string>& arg
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    // An extra variable replaces an inherited one of the same name (the first one counts).
+    auto overridden = [&](std::string_view entry) {
+        const auto key = entry.substr(0, entry.find('=') + 1);
+        for (const auto& extra : extraEnvironment)
+            if (extra.compare(0, key.size(), key) == 0) return true;
+        return false;
+    };
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
-        env.emplace_back(*e);
+        if (!overridden(*e)) env.emplace_back(*e);
     env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
     std::vector<char*> envp;
     for (auto& e : env)
@@ -74,9 +82,10 @@ bool Process::ReadSome(std::chrono::milliseconds timeout) {
     return true;
 }
 
-bool Process::WaitForLine(const std::string& text, std::chrono::milliseconds timeout) {
+bool Process::WaitForLine(const std::string& text, std::chrono::milliseconds timeout,
+                          std::size_t fromLine) {
     const auto end = std::chrono::steady_clock::now() + timeout;
-    std::size_t checked = 0;
+    std::size_t checked = fromLine;
     for (;;) {
         for (; checked < lines_.size(); ++checked)
             if (lines_[checked].find(text) != std::string::npos) return true;

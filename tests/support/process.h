@@ -21,8 +21,10 @@ class Process {
     Process& operator=(const Process&) = delete;
 
     pid_t pid() const { return pid_; }
-    /// Waits for an output line containing `text`; true when it came within `timeout`.
-    bool WaitForLine(const std::string& text, std::chrono::milliseconds timeout);
+    /// Waits for an output line containing `text`, looking from line `fromLine` on; true when
+    /// it came within `timeout`.
+    bool WaitForLine(const std::string& text, std::chrono::milliseconds timeout,
+                     std::size_t fromLine = 0);
     void Signal(int signal);
     /// Waits for the exit; the exit code (or 128 + signal), nullopt on time-out.
     std::optional<int> WaitForExit(std::chrono::milliseconds timeout);

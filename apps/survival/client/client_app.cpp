@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 
 #include "apps/survival/client/client_network.h"
 #include "apps/survival/client/collider_placeholders.h"
 #include "apps/survival/client/free_camera.h"
 #include "engine/anim/register_anim_components.h"
+#include "engine/app/application.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/register_audio_components.h"
 #include "engine/core/content.h"
@@ -25,6 +27,7 @@
 #include "engine/render/window.h"
 #include "engine/ui/register_ui_components.h"
 #include "engine/ui/ui_system.h"
+#include "engine/ui/visible_text.h"
 #include "game/player/player_movement_debug.h"
 #ifdef SURVIVAL_CLIENT_OPENAL
 #include "engine/audio/openal_device.h"
@@ -43,6 +46,23 @@ std::shared_ptr<const Content> LoadContent(const ClientOptions& options) {
     RegisterUiComponents(registry);
     if (options.registerComponents) options.registerComponents(registry);
     return Content::Load(options.contentDir, std::move(registry));
+}
+
+/// F12: the picture as PNG and the words on screen beside it, in the data folder's
+/// "screenshots" (players share them; tests read them).
+void SaveScreenshotOnRequest(World& world, Vec2 size, int& taken) {
+    const auto folder = world.Registry<app::Application>().dataFolder / "screenshots";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    const auto file = folder / ("screenshot-" + std::to_string(++taken) + ".png");
+    if (!SaveScreenshot(file, int(size.x), int(size.y))) return;
+    auto words = file;
+    {
+        std::ofstream out(words.replace_extension(".txt"));
+        for (const std::string& text : VisibleTexts(world))
+            out << text << "\n";
+    }  // written out before anyone hears of it
+    log::Info("screenshot saved: " + file.string());
 }
 
 }  // namespace
@@ -97,6 +117,8 @@ int RunClient(const ClientOptions& options) {
     freeCamera.AddComponent<FreeCamera>();
     FrameScene(world, freeCamera.transform());
 
+    app::QuitFlag quit;
+    world.Registry<app::Application>().quitFlag = &quit;
     if (options.onWorldReady) options.onWorldReady(world);
     PlayerMovementDebug::Install(world);
     if (!AttachNetwork(world, options)) return 1;
@@ -113,8 +135,10 @@ int RunClient(const ClientOptions& options) {
     auto last = std::chrono::steady_clock::now();
     // A window closed before its screenshot was taken has failed.
     int code = capturing ? 1 : 0;
+    int screenshots = 0;
     for (int frame = 1;; ++frame) {
         if (!window->PollEvents([&](const SDL_Event& e) { input->Handle(e); })) break;
+        if (quit.requested()) break;
         const auto now = std::chrono::steady_clock::now();
         const float dt =
             capturing ? kCaptureStep : std::chrono::duration<float>(now - last).count();
@@ -141,6 +165,8 @@ int RunClient(const ClientOptions& options) {
         drawer.EndFrame();
         ui.SetDebugOverlayHot(drawer.overlayHot());
 
+        if (Input::Of(world).GetKeyDown(KeyCode::F12))
+            SaveScreenshotOnRequest(world, window->size(), screenshots);
         if (capturing && frame >= frames) {
             code = SaveScreenshot(options.screenshot, window->width(), window->height()) ? 0 : 1;
             break;

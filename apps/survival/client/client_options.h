@@ -33,7 +33,7 @@ struct ClientOptions {
     std::shared_ptr<const Content> content;
     std::filesystem::path contentDir;
     std::function<void(class ComponentRegistry&)> registerComponents;
-    /// Where the database lives (host).
+    /// Where the database (host), the server list and the preferences live.
     std::filesystem::path dataDir;
 
     /// Non-empty: render `frames` frames, write this PNG and exit.
@@ -43,7 +43,7 @@ struct ClientOptions {
     int height = 720;
     bool vsync = true;
 
-    /// Login until the login screens exist (the bot's flags).
+    /// Logs in without the screens when `account` is set (the bot's flags, for tests).
     std::string account;
     std::string password;
     /// "CLASSINDEX:NAME" to create a character first; empty for none.

@@ -78,6 +78,67 @@ TEST(InputField, IgnoresTypingWhileNotInteractable) {
     EXPECT_FALSE(f.events().AnyInputActive());
 }
 
+TEST(InputField, EditsSelectionsAndPastesLikeATextBox) {
+    FieldFixture f;
+    f.events().SetClipboardSource([] { return std::string("pass\nword"); });
+    const KeyModifiers shift{true, false}, control{false, true};
+    f.Click({50, 15});
+    f.events().Text("hello world");
+    f.events().Key(KeyCode::Home, shift);  // selects back to the start
+    EXPECT_EQ(f.field->selectionStart(), 0);
+    EXPECT_EQ(f.field->selectionEnd(), 11);
+    f.events().Text("bye");  // typing replaces the selection
+    EXPECT_EQ(f.field->text(), "bye");
+    f.events().Key(KeyCode::LeftArrow, shift);
+    f.events().Key(KeyCode::LeftArrow, shift);
+    f.events().Key(KeyCode::Backspace);  // removes the two selected, not one more
+    EXPECT_EQ(f.field->text(), "b");
+    f.events().Key(KeyCode::V, control);  // the clipboard's line break is dropped
+    EXPECT_EQ(f.field->text(), "bpassword");
+    f.events().Key(KeyCode::Home);
+    f.events().Key(KeyCode::Delete);
+    EXPECT_EQ(f.field->text(), "password");
+    f.events().Key(KeyCode::A, control);
+    f.events().Key(KeyCode::Delete);
+    EXPECT_EQ(f.field->text(), "");
+    f.events().Key(KeyCode::V);  // without Control a V key types nothing by itself
+    EXPECT_EQ(f.field->text(), "");
+
+    // A paste keeps to the limit; a masked field hides what was pasted.
+    f.field->characterLimit = 6;
+    f.field->contentType = InputContent::Password;
+    f.events().Key(KeyCode::V, control);
+    EXPECT_EQ(f.field->text(), "passwo");
+    EXPECT_EQ(f.field->displayText(), "******");
+    EXPECT_EQ(f.field->displayText(2), "**");
+}
+
+TEST(InputField, TabMovesBetweenFieldsAndReturnSubmits) {
+    FieldFixture f;
+    auto& second = f.Element("Second", {0, 40}, {200, 30}).AddComponent<InputField>();
+    auto& locked = f.Element("Locked", {0, 200}, {200, 30}).AddComponent<InputField>();
+    locked.interactable = false;
+    std::vector<std::string> submitted;
+    second.onSubmit.AddListener([&](const std::string& text) { submitted.push_back(text); });
+    second.SetText("old");
+
+    f.events().Key(KeyCode::Tab);  // nothing focused: the first field
+    EXPECT_TRUE(f.field->isFocused());
+    f.events().Text("account");
+    f.events().Key(KeyCode::Tab);  // the next one, its text selected
+    EXPECT_TRUE(second.isFocused());
+    f.events().Text("secret");
+    EXPECT_EQ(second.text(), "secret");
+    f.events().Key(KeyCode::Tab);  // past the locked field, round to the first
+    EXPECT_TRUE(f.field->isFocused());
+    f.events().Key(KeyCode::Tab, {true, false});
+    EXPECT_TRUE(second.isFocused());
+    f.events().Key(KeyCode::Return);
+    EXPECT_EQ(submitted, std::vector<std::string>{"secret"});
+    EXPECT_FALSE(f.events().AnyInputActive());
+    EXPECT_EQ(f.field->text(), "account");
+}
+
 TEST(Dropdown, OpensAListOnTopAndSelectsTheClickedOption) {
     UiFixture f;
     GameObject& e = f.Element("Server", {100, 100}, {200, 30});

@@ -7,6 +7,7 @@
 #include "engine/physics/physics_components.h"
 #include "engine/render/register_render_components.h"
 #include "engine/ui/register_ui_components.h"
+#include "game/chat/player_chat.h"
 #include "game/controller/character_controller_velt.h"
 #include "game/items/item_definitions.h"
 #include "game/items/register_item_components.h"
@@ -15,6 +16,7 @@
 #include "game/player/register_movement_components.h"
 #include "game/session/login_authenticator.h"
 #include "game/session/session_manager.h"
+#include "game/stations/recipe_registries.h"
 #include "game/stations/register_station_components.h"
 #include "game/survival/death_behaviours.h"
 
@@ -35,6 +37,7 @@ ComponentRegistry AllComponents() {
     registry.Register<LoginAuthenticator>("LoginAuthenticator");
     RegisterSurvivalComponents(registry);
     RegisterPlayerComponents(registry);
+    RegisterChatComponents(registry);
     RegisterControllerComponents(registry);
     RegisterMovementComponents(registry);
     RegisterStationComponents(registry);
@@ -43,7 +46,7 @@ ComponentRegistry AllComponents() {
 }
 
 std::shared_ptr<const Content> LoadGameContent(const std::filesystem::path& folder) {
-    return Content::Load(folder, AllComponents(), {ItemDefinitionsLoader()});
+    return Content::Load(folder, AllComponents(), {ItemDefinitionsLoader(), RecipesLoader()});
 }
 
 }  // namespace survival

@@ -54,12 +54,18 @@ int main(int argc, char** argv) {
     auto* client = cli.add_subcommand("client", "open a window and connect to a server");
     auto* host = cli.add_subcommand("host", "open a window and run a server in the same world");
     auto* bot = cli.add_subcommand("bot", "run headless scripted clients");
+    server->add_option("--save-interval", options.saveInterval,
+                       "seconds between two saves of everything (default: the scene's setting)")
+        ->check(CLI::PositiveNumber);
     for (auto* windowed : {client, host}) {
         windowed->add_option("--screenshot", options.screenshot,
                              "write a PNG after --frames frames and exit");
         windowed->add_option("--frames", options.frames, "frames to render before the screenshot");
         windowed->add_option("--walk", options.walk,
                              "walk the local player forward for SECONDS (scripted input)");
+        windowed->add_option("--chat", options.chat,
+                             "type TEXT into the chat window, send it and click its line "
+                             "(scripted input)");
     }
     for (auto* connecting : {client, bot}) {
         connecting->add_option("--connect", options.connect, "server address HOST:PORT")

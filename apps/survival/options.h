@@ -12,12 +12,16 @@ struct Options {
     std::string contentFolder = SURVIVAL_CONTENT_DIR;
     std::string scene = "World";
     std::string logLevel = "info";
+    /// server: seconds between two saves of everything; 0 keeps the scene's setting.
+    float saveInterval = 0;
     // client, host and bot
     std::string connect = "127.0.0.1:7777";
     std::string screenshot;
     int frames = 0;
     /// Seconds of walking forward once the local player is in the world (scripted input).
     float walk = 0;
+    /// A line to type into the chat window and send; then its line is clicked (scripted input).
+    std::string chat;
     /// bot: bots in this process; above 1 (or with firstBot) each gets "_N" after its
     /// account and character name.
     int count = 1;

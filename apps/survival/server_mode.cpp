@@ -26,6 +26,7 @@ int RunServer(const Options& options, const app::QuitFlag& quit) {
     application.quitFlag = const_cast<app::QuitFlag*>(&quit);
     SessionManager* manager = LoadGameScene(world, options);
     if (!manager) return 1;
+    if (options.saveInterval > 0) manager->saveInterval = options.saveInterval;
     EnetServerSettings settings;
     settings.port = static_cast<uint16_t>(options.port);
     if (!manager->StartServer(std::make_unique<EnetServerTransport>(settings))) return 1;

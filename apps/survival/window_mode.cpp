@@ -2,6 +2,7 @@
 
 #include "apps/survival/client/client_app.h"
 #include "apps/survival/game_world.h"
+#include "apps/survival/window_chat_script.h"
 #include "engine/core/content.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -9,6 +10,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
 #include "game/player/player_movement.h"
+#include "game/ui/chat_window.h"
 
 namespace survival {
 
@@ -73,8 +75,10 @@ int RunWindow(const Options& options, bool isClient) {
     window.onWorldReady = [](World& world) {
         PhysicsWorld::Of(world);
         BuildNavMesh(world, NavMeshSettings{});
+        UIChat::Create(world);
     };
     if (options.walk > 0) ScriptWalk(window, options.walk);
+    if (!options.chat.empty()) ScriptChat(window, options.chat);
     return RunClient(window);
 }
 

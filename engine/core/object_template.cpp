@@ -1,5 +1,6 @@
 #include "engine/core/object_template.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -74,6 +75,16 @@ GameObject& Build(World& world, const TemplateNode& node, const TemplateLibrary*
 }
 
 }  // namespace
+
+std::vector<std::filesystem::path> JsonFilesBelow(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> files;
+    if (!std::filesystem::is_directory(folder)) return files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file() && entry.path().extension() == ".json")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
 
 Json ReadJsonFile(const std::filesystem::path& path) {
     std::ifstream in(path);
@@ -159,13 +170,7 @@ ObjectTemplate ObjectTemplate::Parse(const Json& json, const std::string& file,
 
 void TemplateLibrary::LoadFolder(const std::filesystem::path& folder,
                                  const ComponentRegistry& registry, const LayerTable& layers) {
-    if (!std::filesystem::is_directory(folder)) return;
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-        if (entry.is_regular_file() && entry.path().extension() == ".json")
-            files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    for (const auto& file : files)
+    for (const auto& file : JsonFilesBelow(folder))
         Add(ObjectTemplate::Parse(ReadJsonFile(file), file.string(), registry, layers));
 }
 

@@ -88,5 +88,8 @@ GameObject& Instantiate(World& world, const ObjectTemplate& objectTemplate,
 
 /// Reads a JSON file; throws ContentError naming the file when it is missing or malformed.
 Json ReadJsonFile(const std::filesystem::path& path);
+/// Every *.json file below `folder` (sub-folders included) in path order; none when the
+/// folder does not exist.
+std::vector<std::filesystem::path> JsonFilesBelow(const std::filesystem::path& folder);
 
 }  // namespace survival

@@ -15,6 +15,7 @@
 #include "engine/ui/gui_surface.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/rich_text.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
@@ -218,6 +219,51 @@ void UiDrawer::DrawWorld(World& world, double time) {
         if (vertical == TextVerticalAlign::Bottom) at.y = r.max.y - extent.y;
         list.AddText(font, size, V(at), Color(color), s.c_str(), nullptr, wrapWidth);
     };
+    // Markup: the runs are cut into words (with their trailing spaces) that flow over lines.
+    auto richText = [&](const Text& label, const ScreenRect& r) {
+        struct Piece {
+            std::string text;
+            ImFont* font;
+            ImU32 color;
+            float x, width;
+            int line;
+        };
+        std::vector<Piece> pieces;
+        std::vector<float> lineWidths{0};
+        for (const TextRun& run : ParseRichText(label.text, label.bold, label.italic)) {
+            ImFont* font = Font(run.bold, run.italic);
+            const ImU32 color =
+                Color(run.color ? *run.color * Vec4{1, 1, 1, label.color.a} : label.color);
+            for (std::size_t i = 0; i < run.text.size();) {
+                std::size_t end = run.text.find(' ', i);
+                end = end == std::string::npos ? run.text.size()
+                                               : run.text.find_first_not_of(' ', end);
+                if (end == std::string::npos) end = run.text.size();
+                std::string word = run.text.substr(i, end - i);
+                i = end;
+                const float width = font->CalcTextSizeA(label.fontSize, 1e30f, 0, word.c_str()).x;
+                if (label.wrap && lineWidths.back() > 0 && lineWidths.back() + width > r.width())
+                    lineWidths.push_back(0);
+                pieces.push_back({std::move(word), font, color, lineWidths.back(), width,
+                                  int(lineWidths.size()) - 1});
+                lineWidths.back() += width;
+            }
+        }
+        const float height = label.fontSize * float(lineWidths.size());
+        float top = r.min.y;
+        if (label.verticalAlignment == TextVerticalAlign::Middle)
+            top = r.center().y - height * 0.5f;
+        if (label.verticalAlignment == TextVerticalAlign::Bottom) top = r.max.y - height;
+        for (const Piece& piece : pieces) {
+            const float lineWidth = lineWidths[std::size_t(piece.line)];
+            float left = r.min.x;
+            if (label.alignment == TextAlign::Center) left = r.center().x - lineWidth * 0.5f;
+            if (label.alignment == TextAlign::Right) left = r.max.x - lineWidth;
+            list.AddText(piece.font, label.fontSize,
+                         {left + piece.x, top + label.fontSize * float(piece.line)}, piece.color,
+                         piece.text.c_str());
+        }
+    };
 
     UiLayout::VisitInDrawOrder(world, [&](GameObject& object) {
         const UiRect* rect = object.GetComponent<UiRect>();
@@ -301,7 +347,10 @@ void UiDrawer::DrawWorld(World& world, double time) {
             list.AddTriangleFilled(V(a), V(a + Vec2{10, 0}), V(a + Vec2{5, 6}),
                                    Color(dropdown->textColor));
         }
-        if (const Text* label = object.GetComponent<Text>(); label && label->enabled())
+        if (const Text* label = object.GetComponent<Text>();
+            label && label->enabled() && label->HasMarkup())
+            richText(*label, r);
+        else if (label && label->enabled())
             text(label->shownText(), r, label->fontSize, label->color, label->bold, label->italic,
                  label->alignment, label->verticalAlignment, label->wrap);
         list.PopClipRect();

@@ -23,7 +23,8 @@ class Text : public Graphic {
     TextVerticalAlign verticalAlignment = TextVerticalAlign::Middle;
     /// Break lines at the rectangle's width.
     bool wrap = true;
-    /// Whether <b>, </b>, <i> and </i> in the text are markup rather than words.
+    /// Read `text` as markup (engine/ui/rich_text.h): bold, italic and colour tags, and the
+    /// entities that write the markup's own characters.
     bool richText = true;
 
     template <class V>
@@ -40,14 +41,9 @@ class Text : public Graphic {
     }
 
     /// The words as shown: the text without its markup.
-    std::string shownText() const {
-        if (!richText) return text;
-        std::string shown = text;
-        for (std::string_view tag : {"<b>", "</b>", "<i>", "</i>"})
-            for (auto at = shown.find(tag); at != std::string::npos; at = shown.find(tag))
-                shown.erase(at, tag.size());
-        return shown;
-    }
+    std::string shownText() const;
+    /// Whether the markup styles some of the text (else it draws as plain words).
+    bool HasMarkup() const;
 };
 
 }  // namespace survival

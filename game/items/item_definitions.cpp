@@ -85,13 +85,7 @@ const ItemDefinitions& EmptyDefinitions() {
 std::vector<std::shared_ptr<ScriptableItem>> ItemDefinitions::LoadFolder(
     const std::filesystem::path& folder) {
     std::vector<std::shared_ptr<ScriptableItem>> definitions;
-    if (!std::filesystem::is_directory(folder)) return definitions;
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-        if (entry.is_regular_file() && entry.path().extension() == ".json")
-            files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
-    for (const auto& file : files)
+    for (const auto& file : JsonFilesBelow(folder))
         definitions.push_back(ParseDefinition(ReadJsonFile(file), file));
     return definitions;
 }

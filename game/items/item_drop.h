@@ -11,10 +11,11 @@
 #include "game/common/network_component_non_alloc.h"
 #include "game/items/item.h"
 #include "game/items/item_codec.h"
+#include "game/player/interactable.h"
 
 namespace survival {
 
-class ItemDrop : public NetworkComponentNonAlloc {
+class ItemDrop : public NetworkComponentNonAlloc, public Interactable {
   public:
     /// Name of the definition a placed or template-spawned drop holds.
     std::string itemData;
@@ -34,8 +35,17 @@ class ItemDrop : public NetworkComponentNonAlloc {
         amount = configured;
     }
 
-    /// The text of the interaction prompt: the item's name, and " x " with the amount above 1.
-    std::string GetInteractionText() const;
+    /// The text of the interaction prompt: the item's name, and " x " with the amount above 1;
+    /// empty without a local player, without itemData or with nothing left.
+    std::string GetInteractionText() override;
+    /// Picking up has no prediction.
+    void OnInteractClient(Player& player) override;
+    /// The pickup: the whole stack into the bag or nothing; then hidden until it respawns, or
+    /// gone. A dead player, one out of interaction range, a hidden or an empty drop get
+    /// nothing.
+    void OnInteractServer(Player& player) override;
+    /// Whether a respawning drop is hidden now.
+    bool hidden() const;
     /// Server: hides the drop (colliders off, no observers) until Reappear.
     void Disappear();
     /// Server: shows it again at the next observer rebuild, with the same content.

@@ -33,4 +33,10 @@ std::string ItemSlot::ToolTip(const ItemDefinitions& definitions) const {
     return text;
 }
 
+int32_t PourInto(ItemSlot& from, ItemSlot& to, const ItemDefinitions& definitions) {
+    const int32_t put = to.IncreaseAmount(from.amount, definitions);
+    from.DecreaseAmount(put);
+    return put;
+}
+
 }  // namespace survival

@@ -29,4 +29,8 @@ struct ItemSlot {
     std::string ToolTip(const ItemDefinitions& definitions) const;
 };
 
+/// A merge of two stacks: as much of `from` as `to` can take moves over (what does not fit
+/// stays); returns how many moved. The caller checks that both hold equal items.
+int32_t PourInto(ItemSlot& from, ItemSlot& to, const ItemDefinitions& definitions);
+
 }  // namespace survival

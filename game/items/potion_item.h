@@ -22,6 +22,13 @@ class PotionItem : public UsableItem {
 
     /// Adds {USAGEHEALTH}, {USAGEHYDRATION} and {USAGENUTRITION}.
     std::string ToolTip() const override;
+
+    /// Server: adds the usage amounts to health, hydration and nutrition, in that order, each
+    /// clamped by its energy (a health brought to 0 kills).
+    void ApplyEffects(Player& player) const;
+    /// Cooldown, effects, then one potion less in the slot used.
+    void UseInventory(Player& player, int32_t inventoryIndex) const override;
+    void UseHotbar(Player& player, int32_t hotbarIndex, Vec3 lookAt) const override;
 };
 
 }  // namespace survival

@@ -2,6 +2,7 @@
 
 #include "engine/core/world.h"
 #include "engine/input/input.h"
+#include "engine/ui/ui_system.h"
 
 namespace survival {
 
@@ -13,7 +14,13 @@ bool CursorLocking::AnyWindowOpen() const {
 
 void CursorLocking::Update() {
     Input& input = Input::Of(world());
-    const bool open = AnyWindowOpen();
+    // A press reaches the interface only while the cursor is free; it keeps it free until the
+    // release, so that a click which ends the typing still lands.
+    UiSystem* ui = UiSystem::Find(world());
+    bool clicking = false;
+    for (PointerButton button : {PointerButton::Left, PointerButton::Right, PointerButton::Middle})
+        clicking = clicking || (ui && ui->events().IsButtonHeld(button));
+    const bool open = AnyWindowOpen() || input.textFieldFocused() || clicking;
     input.SetCursorLockState(open ? CursorLockMode::None : CursorLockMode::Locked);
     input.SetCursorVisible(open);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Locks and hides the cursor for the game view unless one of the listed interface windows is
-// open; mouse look and item use work only while it is locked.
+// open, a text field has focus (typing a chat line) or a click on the interface is under way;
+// mouse look and item use work only while it is locked.
 
 #include <string>
 #include <vector>

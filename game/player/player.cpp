@@ -288,9 +288,11 @@ void Player::FillCharacterRow(CharacterRow& row) const {
 
 void RegisterPlayerComponents(ComponentRegistry& registry) {
     registry.Register<Player>("Player");
-    registry.Register<PlayerInventory>("PlayerInventory");
+    registry.Register<PlayerInventory>("PlayerInventory")
+        .Operation<&PlayerInventory::OnDeath>("OnDeath")
+        .Operation<&PlayerInventory::OnRespawn>("OnRespawn");
     registry.Register<PlayerEquipment>("PlayerEquipment");
-    registry.Register<PlayerHotbar>("PlayerHotbar");
+    registry.Register<PlayerHotbar>("PlayerHotbar").Operation<&PlayerHotbar::OnDeath>("OnDeath");
     registry.Register<PlayerRespawning>("PlayerRespawning")
         .Operation<&PlayerRespawning::OnDeath>("OnDeath")
         .Operation<&PlayerRespawning::OnRespawn>("OnRespawn");

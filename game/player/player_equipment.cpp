@@ -4,6 +4,8 @@
 #include "game/items/equipment_item.h"
 #include "game/persistence/container_storage.h"
 #include "game/persistence/database.h"
+#include "game/player/player_inventory.h"
+#include "game/player/slot_moves.h"
 
 namespace survival {
 
@@ -18,6 +20,19 @@ int PlayerEquipment::GetEquipmentTypeIndex(const std::string& category) const {
     for (std::size_t i = 0; i < slotInfo.size(); ++i)
         if (slotInfo[i].requiredCategory == category) return static_cast<int>(i);
     return -1;
+}
+
+void PlayerEquipment::SwapInventoryEquip(int32_t inventoryIndex, int32_t equipmentIndex) {
+    if (!RequireServer("PlayerEquipment.SwapInventoryEquip")) return;
+    PlayerInventory* bag = GetComponent<PlayerInventory>();
+    if (!bag || !slot_moves::InRange(*bag, inventoryIndex) ||
+        !slot_moves::InRange(*this, equipmentIndex))
+        return;
+    const auto bagIndex = static_cast<std::size_t>(inventoryIndex);
+    const auto wornIndex = static_cast<std::size_t>(equipmentIndex);
+    const ItemSlot fromBag = bag->slots[bagIndex];
+    bag->slots.Set(bagIndex, slots[wornIndex]);
+    slots.Set(wornIndex, fromBag);
 }
 
 void PlayerEquipment::LoadCharacter(Database& database, const CharacterRow& row) {

@@ -47,6 +47,9 @@ class PlayerEquipment : public Equipment, public ICharacterPersistence {
 
     /// Lowest slot whose requiredCategory equals `category` exactly, or -1.
     int GetEquipmentTypeIndex(const std::string& category) const;
+    /// Server: exchanges bag slot `inventoryIndex` with equipment slot `equipmentIndex` (the
+    /// caller has checked that the bag's item fits); out-of-range indices do nothing.
+    void SwapInventoryEquip(int32_t inventoryIndex, int32_t equipmentIndex);
 
     int persistenceOrder() const override { return 110; }
     void LoadCharacter(Database& database, const CharacterRow& row) override;

@@ -24,17 +24,6 @@ void Zoom::Awake() {
     if (!cameras_.empty()) defaultFieldOfView = cameras_.front()->fieldOfView;
 }
 
-const ScriptableItem* CurrentUsableItemOrHands(const PlayerHotbar& hotbar) {
-    const ItemDefinitions& definitions = ItemDefinitionsOf(hotbar.world());
-    const int32_t index = hotbar.selection.get();
-    if (index >= 0 && static_cast<std::size_t>(index) < hotbar.slots.size()) {
-        const ItemSlot& slot = hotbar.slots[static_cast<std::size_t>(index)];
-        if (!slot.empty())
-            if (const ScriptableItem* data = definitions.Find(slot.item.hash)) return data;
-    }
-    return hotbar.hands.empty() ? nullptr : definitions.Find(hotbar.hands);
-}
-
 const ScriptableItem* Zoom::Current() const {
     const PlayerHotbar* hotbar = hotbar_.Get();
     return hotbar ? CurrentUsableItemOrHands(*hotbar) : nullptr;

@@ -11,10 +11,9 @@
 #include "game/player/player.h"
 #include "game/session/login_authenticator.h"
 #include "game/session/name_rules.h"
-#include "game/stations/furnace.h"
+#include "game/session/scene_network_objects.h"
+#include "game/session/world_save.h"
 #include "game/stations/station_persistence.h"
-#include "game/stations/storage.h"
-#include "game/stations/structure.h"
 
 namespace survival {
 
@@ -97,6 +96,7 @@ bool SessionManager::StartServer(std::unique_ptr<ServerTransport> transport) {
     NetworkServer* s = server();
     if (!s) s = &world().AddSystem<NetworkServer>(world());
     s->SetAuthenticator(GetComponent<LoginAuthenticator>());
+    s->visibilityRange = visibilityRange;
     s->RegisterHandler<CharacterCreateMsg>(
         [this](NetworkConnection& c, const CharacterCreateMsg& m) {
             OnServerCharacterCreate(c, m);
@@ -122,6 +122,7 @@ bool SessionManager::StartServer(std::unique_ptr<ServerTransport> transport) {
     } else {
         s->StartLocalOnly();
     }
+    SpawnSceneNetworkObjects(world());
     LoadStructures(*db, world());
     InvokeRepeating("Save", saveInterval, saveInterval, [this] { Save(); });
     serverStarted_ = true;
@@ -152,6 +153,7 @@ bool SessionManager::StartClient(std::unique_ptr<ClientTransport> transport) {
     }
     clientStarted_ = true;
     if (!transport) return c->ConnectHost(*server());
+    RemoveSceneNetworkObjects(world());
     return c->Connect(std::move(transport));
 }
 
@@ -331,30 +333,7 @@ void SessionManager::Save() {
 }
 
 void SessionManager::SaveEverything(bool playersOnline) {
-    Database* db = database();
-    if (!db) return;
-    const auto players = OnlinePlayerObjects();
-    if (!players.empty() && db->CharacterSaveMany(players, playersOnline))
-        log::Info("saved " + std::to_string(players.size()) + " player(s)");
-    auto live = [](const auto& refs) {
-        std::size_t count = 0;
-        for (const auto& entry : refs)
-            if constexpr (requires { entry.second; }) {
-                if (entry.second) ++count;
-            } else if (entry) {
-                ++count;
-            }
-        return count;
-    };
-    const std::size_t storages = live(world().Registry<StorageRegistry>().storages);
-    if (SaveStorages(*db, world()) && storages > 0)
-        log::Info("saved " + std::to_string(storages) + " storage(s)");
-    const std::size_t furnaces = live(world().Registry<FurnaceRegistry>().furnaces);
-    if (SaveFurnaces(*db, world()) && furnaces > 0)
-        log::Info("saved " + std::to_string(furnaces) + " furnace(s)");
-    const std::size_t structures = live(world().Registry<StructureRegistry>().structures);
-    if (SaveStructures(*db, world()) && structures > 0)
-        log::Info("saved " + std::to_string(structures) + " structure(s)");
+    if (Database* db = database()) SaveWorld(*db, world(), OnlinePlayerObjects(), playersOnline);
 }
 
 void SessionManager::OnServerDisconnect(NetworkConnection& connection) {
@@ -374,7 +353,7 @@ Routine SessionManager::DoServerDisconnect(ConnectionId connection, Ref<GameObje
                                            double delay) {
     co_await Wait(static_cast<float>(delay));
     if (GameObject* object = player.Get()) {
-        if (Database* db = database(); db && db->CharacterSave(*object, false, true))
+        if (Database* db = database(); db && SaveLeavingPlayer(*db, world(), *object))
             log::Info("saved:" + object->name());
     }
     lobby.erase(connection);

@@ -45,6 +45,8 @@ class SessionManager : public Component {
     /// Seconds between two saves of everything persistent.
     float saveInterval = 60;
     bool showDebugGUI = true;
+    /// Metres within which a player observes other objects (and hears local chat); 0: all.
+    float visibilityRange = 0;
     /// The player class templates, in registration order (the class index).
     std::vector<const ObjectTemplate*> playerClasses;
     /// Client: the last character list received.
@@ -66,6 +68,7 @@ class SessionManager : public Component {
         v("characterNameMaxLength", characterNameMaxLength);
         v("saveInterval", saveInterval);
         v("showDebugGUI", showDebugGUI);
+        v("visibilityRange", visibilityRange);
     }
 
     // --- starting and stopping (the platform part) ---

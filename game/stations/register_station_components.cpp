@@ -1,6 +1,9 @@
 #include "game/stations/register_station_components.h"
 
 #include "game/stations/furnace.h"
+#include "game/stations/player_crafting.h"
+#include "game/stations/player_furnace_usage.h"
+#include "game/stations/player_storage_usage.h"
 #include "game/stations/storage.h"
 #include "game/stations/structure.h"
 
@@ -10,6 +13,9 @@ void RegisterStationComponents(ComponentRegistry& registry) {
     registry.Register<Storage>("Storage");
     registry.Register<Furnace>("Furnace");
     registry.Register<Structure>("Structure");
+    registry.Register<PlayerCrafting>("PlayerCrafting");
+    registry.Register<PlayerFurnaceUsage>("PlayerFurnaceUsage");
+    registry.Register<PlayerStorageUsage>("PlayerStorageUsage");
 }
 
 }  // namespace survival

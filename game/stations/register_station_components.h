@@ -4,7 +4,7 @@
 
 namespace survival {
 
-/// Registers Storage, Furnace and Structure for templates and scenes.
+/// Registers the stations (Storage, Furnace, Structure) and the player parts that use them.
 void RegisterStationComponents(ComponentRegistry& registry);
 
 }  // namespace survival

@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "game/persistence/database.h"
+#include "game/stations/station_opened.h"
 #include "game/stations/station_persistence.h"
 
 namespace survival {
@@ -23,6 +24,10 @@ void Storage::OnStartServer() {
         ResetSlots(size);
         loaded_ = true;
     }
+}
+
+void Storage::OnInteractClient(Player&) {
+    world().Registry<StationOpened>().onOpened.Invoke(gameObject());
 }
 
 void Storage::OnDestroy() {

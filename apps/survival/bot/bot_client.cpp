@@ -4,6 +4,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "apps/survival/bot/bot_verbs.h"
 #include "apps/survival/game_world.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -63,6 +64,7 @@ bool BotClient::Start(const std::shared_ptr<Clock>& clock) {
     authenticator->clientVersion = options_.clientVersion;
     input_ = std::make_shared<ScriptedInput>();
     Input::Of(world_).SetBackend(input_);
+    PrintChatLines(world_, [this](const std::string& line) { Print(line); });
 
     flow_ = std::make_unique<LoginFlow>(*manager_, StepsFor(options_, setup_));
     flow_->onState = [this](NetworkState state) {

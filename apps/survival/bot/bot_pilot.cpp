@@ -335,26 +335,36 @@ float BotPilot::Separation(const Vec3& from, const Vec3& direction) const {
     return separation;
 }
 
-bool BotPilot::Steer(const Vec3& target, bool run, float turnOnTheSpot) {
-    const Transform& body = player_->transform();
+bool SteerTowards(ScriptedInput& input, const Transform& body, const Vec3& target,
+                  float turnOnTheSpot, bool& arrived) {
     const Vec3 to = Flat(target - body.position());
-    if (glm::length(to) < 0.5f) {
-        Stand();
-        return true;
+    arrived = glm::length(to) < 0.5f;
+    if (arrived) {
+        StandStill(input);
+        return false;
     }
     const float error = WrapDegrees(Yaw(to) - Yaw(body.forward()));
     const bool walk = std::fabs(error) <= turnOnTheSpot;
-    walking_ = walk;
-    input_.HoldAxis("Horizontal2", std::clamp(error / 30.0f, -1.0f, 1.0f));
-    input_.HoldAxis("Vertical", walk ? 1.0f : 0.0f);
-    SetRunning(run && walk);
-    return false;
+    input.HoldAxis("Horizontal2", std::clamp(error / 30.0f, -1.0f, 1.0f));
+    input.HoldAxis("Vertical", walk ? 1.0f : 0.0f);
+    return walk;
+}
+
+void StandStill(ScriptedInput& input) {
+    input.HoldAxis("Horizontal2", 0);
+    input.HoldAxis("Vertical", 0);
+}
+
+bool BotPilot::Steer(const Vec3& target, bool run, float turnOnTheSpot) {
+    bool arrived = false;
+    walking_ = SteerTowards(input_, player_->transform(), target, turnOnTheSpot, arrived);
+    SetRunning(run && walking_);
+    return arrived;
 }
 
 void BotPilot::Stand() {
     walking_ = false;
-    input_.HoldAxis("Horizontal2", 0);
-    input_.HoldAxis("Vertical", 0);
+    StandStill(input_);
     SetRunning(false);
 }
 

@@ -21,7 +21,16 @@ namespace survival {
 class Player;
 class PlayerMovement;
 class ScriptedInput;
+class Transform;
 class World;
+
+/// Sets the movement axes that turn `body` towards `target` and walk it there, turning on the
+/// spot while it is more than `turnOnTheSpot` degrees off its bearing. Returns whether it walks
+/// (rather than turns or stands); `arrived` tells it is within half a metre.
+bool SteerTowards(ScriptedInput& input, const Transform& body, const Vec3& target,
+                  float turnOnTheSpot, bool& arrived);
+/// Lets go of the movement axes.
+void StandStill(ScriptedInput& input);
 
 enum class BotCheat {
     None,

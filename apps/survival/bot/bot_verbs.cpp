@@ -9,6 +9,10 @@ const BotVerbs& AllBotVerbs() {
     static const BotVerbs verbs = [] {
         BotVerbs all;
         AddCommonBotVerbs(all);
+        AddItemBotVerbs(all);
+        AddStationBotVerbs(all);
+        AddMovementBotVerbs(all);
+        AddChatBotVerbs(all);
         return all;
     }();
     return verbs;

@@ -28,6 +28,30 @@ TEST(BotScript, ValidationNamesTheFirstBadAction) {
     EXPECT_EQ(BotScriptRunner(ParseBotScript("wait soon")).Validate(), "wait: wait takes SECONDS");
     EXPECT_EQ(BotScriptRunner(ParseBotScript("print everything")).Validate(),
               "print: print takes one of what the bot can show");
+    EXPECT_EQ(BotScriptRunner(ParseBotScript("say hi; whisper Bob a b; walk -3.5 40")).Validate(),
+              std::nullopt);
+    EXPECT_EQ(BotScriptRunner(ParseBotScript("say")).Validate(), "say: say takes TEXT");
+    EXPECT_EQ(BotScriptRunner(ParseBotScript("whisper Bob")).Validate(),
+              "whisper: whisper takes NAME TEXT");
+    EXPECT_EQ(BotScriptRunner(ParseBotScript("walk 1 nan")).Validate(), "walk: walk takes X Z");
+}
+
+TEST(BotScript, StationVerbsCheckTheirPlaces) {
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"craft Axe; open furnace; open box; move bag:3 furnace:ingredient", std::nullopt},
+        {"move furnace:result bag:0; move box:2 bag:4; split box:0 box:1", std::nullopt},
+        {"craft", "craft: craft takes RECIPE"},
+        {"open chest", "open: open takes furnace or box"},
+        {"move bag:1", "move: move takes FROM TO (bag:N, box:N, furnace:ingredient|fuel|result)"},
+        {"move bag:-1 box:0",
+         "move: move takes FROM TO (bag:N, box:N, furnace:ingredient|fuel|result)"},
+        {"split box:a box:1",
+         "split: split takes FROM TO (bag:N, box:N, furnace:ingredient|fuel|result)"},
+        {"move furnace:ash bag:1",
+         "move: move takes FROM TO (bag:N, box:N, furnace:ingredient|fuel|result)"},
+    };
+    for (const auto& [script, problem] : cases)
+        EXPECT_EQ(BotScriptRunner(ParseBotScript(script)).Validate(), problem) << script;
 }
 
 TEST(BotScript, RunsInOrderWaitsOnWorldTimeAndGoesOnAfterAFailure) {

@@ -3,6 +3,7 @@
 #include <SQLiteCpp/Database.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "engine/anim/register_anim_components.h"
 #include "engine/audio/register_audio_components.h"
@@ -10,9 +11,11 @@
 #include "engine/net/spawnable_templates.h"
 #include "engine/physics/physics_components.h"
 #include "engine/render/register_render_components.h"
+#include "game/chat/player_chat.h"
 #include "game/controller/character_controller_velt.h"
 #include "game/items/item_definitions.h"
 #include "game/items/potion_item.h"
+#include "game/items/register_item_components.h"
 #include "game/persistence/character_persistence.h"
 #include "game/persistence/container_storage.h"
 #include "game/player/player_equipment.h"
@@ -42,6 +45,8 @@ ComponentRegistry Components() {
     RegisterAnimComponents(registry);
     RegisterAudioComponents(registry);
     RegisterRenderComponents(registry);
+    RegisterItemComponents(registry);
+    RegisterChatComponents(registry);
     return registry;
 }
 
@@ -281,9 +286,14 @@ TEST(ClassDefaults, CreatedCharactersGetTheirClassContainersAndKeepThemOverALogi
         content->templates().Add(ObjectTemplate::Parse(ReadJsonFile(file), file.string(),
                                                        content->components(), content->layers()));
     }
-    const auto wall = test::ContentDir() / "templates" / "structures" / "WoodenWall.json";
-    content->templates().Add(ObjectTemplate::Parse(ReadJsonFile(wall), wall.string(),
-                                                   content->components(), content->layers()));
+    std::vector<std::filesystem::path> files = {test::ContentDir() / "templates" / "structures" /
+                                                "WoodenWall.json"};
+    for (const auto& entry :
+         std::filesystem::directory_iterator(test::ContentDir() / "templates" / "drops"))
+        files.push_back(entry.path());
+    for (const auto& file : files)
+        content->templates().Add(ObjectTemplate::Parse(ReadJsonFile(file), file.string(),
+                                                       content->components(), content->layers()));
     // With the templates at hand every template the catalogue names must exist.
     auto registry = ItemDefinitions::Build(
         ItemDefinitions::LoadFolder(test::ContentDir() / "items"), &content->templates());

@@ -90,16 +90,22 @@ inline std::string HeroTemplate(int baseHealth = 100) {
         "children": [{"name": "Heartbeat", "components": [{"type": "AudioSource", "loop": true}]}]})";
 }
 
+/// Adds templates given as (name, JSON) to `content`.
+inline void AddTemplates(Content& content,
+                         const std::vector<std::pair<std::string, std::string>>& templates) {
+    for (const auto& [name, json] : templates) {
+        Json parsed = Json::parse(json);
+        parsed["name"] = name;
+        content.templates().Add(ObjectTemplate::Parse(parsed, name + ".json", content.components(),
+                                                      content.layers()));
+    }
+}
+
 inline std::shared_ptr<Content> PlayerTestContent(
     std::vector<std::pair<std::string, std::string>> extra = {}) {
     auto content = std::make_shared<Content>(PlayerTestRegistry());
     extra.insert(extra.begin(), {{"Hero", HeroTemplate()}, {"Tank", HeroTemplate(150)}});
-    for (const auto& [name, json] : extra) {
-        Json parsed = Json::parse(json);
-        parsed["name"] = name;
-        content->templates().Add(ObjectTemplate::Parse(parsed, name + ".json",
-                                                       content->components(), content->layers()));
-    }
+    AddTemplates(*content, extra);
     return content;
 }
 

@@ -65,10 +65,10 @@ TEST(Window, ClientConnectsToADedicatedServerAndEntersTheWorld) {
     EXPECT_EQ(picture.width, 1280);
     EXPECT_EQ(picture.height, 720);
     EXPECT_GT(picture.distinctColours(), 12u) << "a scene, not a blank frame";
-    // The camera follows the client's own player: its body fills the bottom middle, open ground
-    // the bottom corner.
+    // The camera follows the client's own player: its body fills the bottom middle, with open
+    // ground to its right.
     const unsigned char* body = picture.at(picture.width / 2, picture.height - 30);
-    const unsigned char* ground = picture.at(60, picture.height - 30);
+    const unsigned char* ground = picture.at(picture.width * 3 / 4 - 60, picture.height - 30);
     EXPECT_GT(ground[1], ground[0] + 20) << "green ground";
     EXPECT_GT(std::abs(int(body[0]) - int(ground[0])), 25)
         << int(body[0]) << "," << int(body[1]) << "," << int(body[2]);

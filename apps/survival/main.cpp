@@ -73,6 +73,10 @@ int main(int argc, char** argv) {
         windowed->add_option("--frames", options.frames, "frames to render before the screenshot");
         windowed->add_option("--walk", options.walk,
                              "walk the local player forward for SECONDS (scripted input)");
+        windowed->add_option("--build", options.buildSlot,
+                             "select hotbar SLOT once in the world (to look at building)");
+        windowed->add_option("--pitch", options.pitch, "look down DEGREES once in the world");
+        windowed->add_flag("--place", options.place, "use the selected item once, after --build");
         windowed->add_option("--press", options.press,
                              "press KEY,KEY,... one a second in the world (scripted input)");
         windowed->add_option("--chat", options.chat,
@@ -103,7 +107,7 @@ int main(int argc, char** argv) {
     bot->add_option("--play", options.play,
                     "seconds to play in the world: walk, run, turn and jump");
     bot->add_option("--cheat", options.cheat,
-                    "also send moves the server must refuse: speed, teleport or dead-move");
+                    "also send moves the server must refuse: speed, teleport, dead-move or fly");
     bot->add_option("--do", options.doScript,
                     "actions to run in the world, separated by ';' (see the README)");
     bot->add_option("--delete", options.deleteIndex, "delete the character at INDEX");

@@ -25,6 +25,11 @@ struct Options {
     int frames = 0;
     /// Seconds of walking forward once the local player is in the world (scripted input).
     float walk = 0;
+    /// Window: hotbar slot to select once in the world, to show what building looks like
+    /// (-1: none); `pitch` degrees to look down; `place` uses the item once.
+    int buildSlot = -1;
+    float pitch = 0;
+    bool place = false;
     /// Keys (names, comma-separated) pressed one a second once the local player is in the world
     /// (scripted input); the bag, hotbar and stats are logged at the end.
     std::string press;
@@ -41,7 +46,7 @@ struct Options {
     int threads = 0;
     /// bot: seconds to play in the world: walk, run, turn and jump.
     double play = 0;
-    /// bot: "speed", "teleport" or "dead-move": also make moves the server must refuse.
+    /// bot: "speed", "teleport", "dead-move" or "fly": also make moves the server must refuse.
     std::string cheat;
     std::string account;
     std::string password;

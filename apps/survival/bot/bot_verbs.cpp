@@ -14,6 +14,7 @@ const BotVerbs& AllBotVerbs() {
         AddMovementBotVerbs(all);
         AddChatBotVerbs(all);
         AddCombatBotVerbs(all);
+        AddBuildingBotVerbs(all);
         return all;
     }();
     return verbs;

@@ -17,13 +17,14 @@ TEST(ItemsWindow, AHotbarKeyAndTheButtonDrinkTheSelectedPotion) {
                                    {"--press", "Alpha3,Mouse0", "--account", "drinker",
                                     "--password", "pw", "--create", "1:Drinker", "--select", "0"});
     ASSERT_TRUE(run.code.has_value()) << run.output;
-    if (run.noDisplay) GTEST_SKIP() << "no display could be opened";
+    ASSERT_FALSE(run.noDisplay) << test::kNoWindow << "\n" << run.output;
     ASSERT_EQ(*run.code, 0) << run.output;
 
     EXPECT_NE(run.output.find("press: Alpha3"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("press: Mouse0"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("press: hotbar: selection=2 slots: 0=Sword x1 (durability 500), "
-                              "1=Axe x1 (durability 300), 4=Rifle x1 (durability 1000)\n"),
+                              "1=Axe x1 (durability 300), 4=Rifle x1 (durability 1000), "
+                              "8=WoodenWall x1, 9=WoodenDoorway x1\n"),
               std::string::npos)
         << "slot 2 selected and its only potion drunk\n"
         << run.output;

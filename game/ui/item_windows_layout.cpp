@@ -156,12 +156,13 @@ void Build(World& world, GameObject* mainPanel) {
     canvasObject.AddComponent<Canvas>().sortOrder = 5;
     canvasObject.AddComponent<UiRect>().Stretch();
 
-    // The hotbar, always shown while there is a local player.
+    // The hotbar, always shown while there is a local player: along the top edge, since the
+    // chat window holds the bottom left corner and the body is seen at the bottom centre.
     GameObject& hotbarPanel = Child(world, "Hotbar", canvasObject);
     auto& hotbarRect = *hotbarPanel.GetComponent<UiRect>();
-    hotbarRect.anchorMin = hotbarRect.anchorMax = {0.5f, 1};
-    hotbarRect.pivot = {0.5f, 1};
-    hotbarRect.anchoredPosition = {0, -10};
+    hotbarRect.anchorMin = hotbarRect.anchorMax = {0.5f, 0};
+    hotbarRect.pivot = {0.5f, 0};
+    hotbarRect.anchoredPosition = {0, 10};
     hotbarRect.sizeDelta = {10 * kSlotSpacing + 8, kSlotSpacing + 8};
     hotbarPanel.AddComponent<Image>().color = {0, 0, 0, 0.35f};
     GameObject& hotbarContent = Child(world, "Content", hotbarPanel);

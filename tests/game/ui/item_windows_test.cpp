@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
 
 #include "engine/input/scripted_input.h"
@@ -205,6 +209,42 @@ TEST(ItemWindows, HotbarLabelsSelectionAndEquipmentCategoriesFollowThePlayer) {
     EXPECT_EQ(head->categoryText->text, "Head");
 }
 
+TEST(ItemWindows, IconsAreTintedByWearAndACooldownFillsTheCircle) {
+    WindowWorlds w;
+    Player& hero = w.SpawnCarrier("Hero", 0);
+    PlayerHotbar& hotbar = *hero.hotbar();  // the Sword wears out at 100
+    struct Case {
+        int32_t durability;
+        Vec4 colour;
+    };
+    const Vec4 white{1, 1, 1, 1}, magenta{1, 0, 1, 1}, red{1, 0, 0, 1};
+    for (const Case& c : {Case{100, white}, Case{10, white}, Case{5, magenta}, Case{0, red}}) {
+        Item sword = w.New("Sword");
+        sword.durability = c.durability;
+        hotbar.slots.Set(0, ItemSlot(sword, 1));
+        w.Step(3);
+        auto* slot = w.Slot(0, "HotbarSlot", 0)->GetComponent<UIHotbarSlot>();
+        EXPECT_EQ(slot->image->color, c.colour) << c.durability;
+    }
+    // Water does not wear: white. A click on it drinks one and starts its one-second cooldown.
+    hero.hydration()->SetCurrent(50);
+    w.Step(2);
+    auto* water = w.Slot(0, "InventorySlot", 0)->GetComponent<UIInventorySlot>();
+    EXPECT_EQ(water->image->color, white);
+    EXPECT_EQ(water->cooldownCircle->fillAmount, 0);
+    const Vec2 at = w.Centre(0, "InventorySlot", 0);
+    w.events(0).PointerMove(at);
+    w.events(0).PointerDown(PointerButton::Left);
+    w.events(0).PointerUp(PointerButton::Left);
+    w.Step(4);
+    EXPECT_EQ(hero.inventory()->slots[0].amount, 1);
+    EXPECT_GT(water->cooldownCircle->fillAmount, 0.7f);
+    w.Advance(0.5);
+    EXPECT_LT(water->cooldownCircle->fillAmount, 0.6f);
+    w.Advance(0.6);
+    EXPECT_EQ(water->cooldownCircle->fillAmount, 0);
+}
+
 TEST(ItemWindows, ADraggedWindowStaysWhereItWasLeft) {
     WindowWorlds w;
     w.SpawnCarrier("Hero", 0);
@@ -221,6 +261,21 @@ TEST(ItemWindows, ADraggedWindowStaysWhereItWasLeft) {
     w.Step(10);
     const Vec2 moved = start + Vec2{-120, 80};
     EXPECT_EQ(window->GetComponent<UiRect>()->rect().min, moved);
+}
+
+TEST(ItemIcons, EveryItemOfTheContentHasAnIconOfItsOwn) {
+    const std::filesystem::path content(SURVIVAL_CONTENT_DIR);
+    std::map<std::string, std::string> owners;  // file bytes -> item
+    for (const auto& item : ItemDefinitions::LoadFolder(content / "items")) {
+        SCOPED_TRACE(item->name());
+        ASSERT_FALSE(item->image.empty());
+        std::ifstream file(content / item->image, std::ios::binary);
+        ASSERT_TRUE(file.good()) << item->image;
+        const std::string bytes((std::istreambuf_iterator<char>(file)), {});
+        const auto [at, fresh] = owners.emplace(bytes, item->name());
+        EXPECT_TRUE(fresh) << "looks like " << at->second;
+    }
+    EXPECT_GT(owners.size(), 20u);
 }
 
 }  // namespace

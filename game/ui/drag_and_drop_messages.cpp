@@ -5,6 +5,7 @@
 
 #include "engine/core/game_object.h"
 #include "game/player/player.h"
+#include "game/player/player_equipment.h"
 #include "game/player/player_hotbar.h"
 #include "game/player/player_inventory.h"
 #include "game/stations/player_crafting.h"
@@ -45,6 +46,10 @@ constexpr std::array kDrops{
               Drop<PlayerHotbar, &PlayerHotbar::OnDragAndDrop_InventorySlot_HotbarSlot>},
     DropEntry{"OnDragAndDrop_HotbarSlot_InventorySlot",
               Drop<PlayerHotbar, &PlayerHotbar::OnDragAndDrop_HotbarSlot_InventorySlot>},
+    DropEntry{"OnDragAndDrop_InventorySlot_EquipmentSlot",
+              Drop<PlayerEquipment, &PlayerEquipment::OnDragAndDrop_InventorySlot_EquipmentSlot>},
+    DropEntry{"OnDragAndDrop_EquipmentSlot_InventorySlot",
+              Drop<PlayerEquipment, &PlayerEquipment::OnDragAndDrop_EquipmentSlot_InventorySlot>},
     DropEntry{
         "OnDragAndDrop_InventorySlot_CraftingIngredientSlot",
         Drop<PlayerCrafting, &PlayerCrafting::OnDragAndDrop_InventorySlot_CraftingIngredientSlot>},
@@ -81,6 +86,8 @@ constexpr std::array kClears{
                Clear<PlayerInventory, &PlayerInventory::OnDragAndClear_InventorySlot>},
     ClearEntry{"OnDragAndClear_HotbarSlot",
                Clear<PlayerHotbar, &PlayerHotbar::OnDragAndClear_HotbarSlot>},
+    ClearEntry{"OnDragAndClear_EquipmentSlot",
+               Clear<PlayerEquipment, &PlayerEquipment::OnDragAndClear_EquipmentSlot>},
     ClearEntry{"OnDragAndClear_CraftingIngredientSlot",
                Clear<PlayerCrafting, &PlayerCrafting::OnDragAndClear_CraftingIngredientSlot>},
 };

@@ -62,8 +62,9 @@ std::vector<std::string> Logged(const std::string& output, const std::string& wh
 TEST(ItemsWindow, ThePointerDragsStacksBetweenTheWindowsAndOutIntoTheWorld) {
     test::TempDir folder;
     const auto file = folder.path() / "end.png";
-    // A new Warrior: bag 0 HealthPotion x3, 1 WaterBottle x2, 2 CookedMeat x2, 3 Wood x10;
-    // hotbar 0 Sword, 1 Axe, 2 HealthPotion. The world lies below the main panel at 640 600.
+    // A new Warrior: bag 0 HealthPotion x3, 1 WaterBottle x2, 2 CookedMeat x2, 3 Wood x10,
+    // 4 RifleAmmo x60; hotbar 0 Sword, 1 Axe, 2 HealthPotion, 4 Rifle; worn 1 LeatherJacket. The
+    // world lies below the main panel at 640 600.
     const std::string script =
         "key Tab; wait 0.3; windows;"
         "move @InventorySlot#1; down; move @HotbarSlot#5; up;"                     // swap
@@ -72,6 +73,7 @@ TEST(ItemsWindow, ThePointerDragsStacksBetweenTheWindowsAndOutIntoTheWorld) {
         "move @InventorySlot#6; down; move @InventorySlot#3; up;"  // merge
         "move @InventorySlot#2; down; move 640 600; up;"           // drop
         "move @HotbarSlot#1; down; move 640 600; up;"              // drop
+        "move @EquipmentSlot#1; down; move 640 600; up;"           // drop
         "move @InventoryWindow; down; by -40 60; up; windows;"
         "move @InventorySlot#0; down; up;"  // drinks a potion: its cooldown fills the circle
         "move @InventorySlot#3; wait 0.8; tooltip; key F12";
@@ -88,17 +90,24 @@ TEST(ItemsWindow, ThePointerDragsStacksBetweenTheWindowsAndOutIntoTheWorld) {
     ASSERT_EQ(bag.size(), 2u) << run.output;
     ASSERT_EQ(hotbar.size(), 2u) << run.output;
     // After the swap and the split.
-    EXPECT_EQ(bag[0], "0=HealthPotion x3, 2=CookedMeat x2, 3=Wood x5, 6=Wood x5");
+    EXPECT_EQ(bag[0], "0=HealthPotion x3, 2=CookedMeat x2, 3=Wood x5, 4=RifleAmmo x60, 6=Wood x5");
     EXPECT_EQ(hotbar[0],
               "0=Sword x1 (durability 500), 1=Axe x1 (durability 300), 2=HealthPotion x1, "
-              "5=WaterBottle x2");
+              "4=Rifle x1 (durability 1000), 5=WaterBottle x2");
     // At the end: merged, one potion drunk, the meat and the axe dropped into the world.
-    EXPECT_EQ(bag[1], "0=HealthPotion x2, 3=Wood x10");
-    EXPECT_EQ(hotbar[1], "0=Sword x1 (durability 500), 2=HealthPotion x1, 5=WaterBottle x2");
+    EXPECT_EQ(bag[1], "0=HealthPotion x2, 3=Wood x10, 4=RifleAmmo x60");
+    EXPECT_EQ(hotbar[1],
+              "0=Sword x1 (durability 500), 2=HealthPotion x1, 4=Rifle x1 (durability 1000), "
+              "5=WaterBottle x2");
     ASSERT_EQ(drops.size(), 2u);
     EXPECT_EQ(drops[0].find("Axe"), std::string::npos) << drops[0];
     EXPECT_NE(drops[1].find("CookedMeat x2"), std::string::npos) << drops[1];
     EXPECT_NE(drops[1].find("Axe x1"), std::string::npos) << drops[1];
+    EXPECT_NE(drops[1].find("LeatherJacket x1"), std::string::npos) << drops[1];
+    const auto worn = Logged(run.output, "equipment: ");
+    ASSERT_EQ(worn.size(), 2u);
+    EXPECT_NE(worn[0].find("1=LeatherJacket"), std::string::npos) << worn[0];
+    EXPECT_EQ(worn[1].find("LeatherJacket"), std::string::npos) << worn[1];
 
     // The bag window moved by the drag of its title and stayed there to the end.
     const auto places = Logged(run.output, "InventoryWindow at ");

@@ -119,6 +119,16 @@ TEST(ItemWindows, DragsSwapSplitMergeAndDropThroughTheServer) {
     EXPECT_EQ(bag.slots[1].amount, 0);
     EXPECT_EQ(hotbar.slots[0].amount, 0);
     EXPECT_EQ(w.Drops().size(), 2u);
+    // A helmet from the bag onto the head, and from there out into the world.
+    PlayerEquipment& worn = *hero.equipment();
+    bag.slots.Set(2, w.Stack("Helmet", 1));
+    w.Step(3);
+    w.Drag(0, w.Centre(0, "InventorySlot", 2), w.Centre(0, "EquipmentSlot", 0));
+    EXPECT_EQ(bag.slots[2].amount, 0);
+    EXPECT_EQ(worn.slots[0].item, w.New("Helmet"));
+    w.Drag(0, w.Centre(0, "EquipmentSlot", 0), kWorld);
+    EXPECT_EQ(worn.slots[0].amount, 0);
+    EXPECT_EQ(w.Drops().size(), 3u);
     // The dragged icon is gone once the drag ends.
     EXPECT_EQ(UIDragAndDropable::currentlyDragged(*w.clients[0]), nullptr);
 }

@@ -74,6 +74,10 @@ int main(int argc, char** argv) {
         windowed->add_option("--frames", options.frames, "frames to render before the screenshot");
         windowed->add_option("--walk", options.walk,
                              "walk the local player forward for SECONDS (scripted input)");
+        windowed->add_option("--build", options.buildSlot,
+                             "select hotbar SLOT once in the world (to look at building)");
+        windowed->add_option("--pitch", options.pitch, "look down DEGREES once in the world");
+        windowed->add_flag("--place", options.place, "use the selected item once, after --build");
         windowed->add_option("--press", options.press,
                              "press KEY,KEY,... one a second in the world (scripted input)");
         windowed->add_option("--pointer", options.pointer,

@@ -25,6 +25,11 @@ struct Options {
     int frames = 0;
     /// Seconds of walking forward once the local player is in the world (scripted input).
     float walk = 0;
+    /// Window: hotbar slot to select once in the world, to show what building looks like
+    /// (-1: none); `pitch` degrees to look down; `place` uses the item once.
+    int buildSlot = -1;
+    float pitch = 0;
+    bool place = false;
     /// Keys (names, comma-separated) pressed one a second once the local player is in the world
     /// (scripted input); the bag, hotbar and stats are logged at the end.
     std::string press;

@@ -12,10 +12,14 @@
 #include "engine/nav/nav_mesh_builder.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
+#include "game/items/usable_item.h"
 #include "game/player/player.h"
 #include "game/player/player_hotbar.h"
 #include "game/player/player_inventory.h"
+#include "game/player/player_look.h"
 #include "game/player/player_movement.h"
+#include "game/stations/player_construction.h"
+#include "game/stations/structure.h"
 #include "game/survival/energies.h"
 #include "game/ui/chat_window.h"
 
@@ -59,6 +63,45 @@ void ScriptWalk(ClientOptions& window, float seconds) {
         }
         log::Info("walk: local player ends at " + Describe(player->transform().position()) +
                   "; camera at " + Describe(camera->transform().position()));
+    };
+}
+
+/// Selects a hotbar slot and looks down once the local player is in the world, optionally uses
+/// the item after a moment, and reports what the construction preview showed (for tests and
+/// demos of building).
+void ScriptBuild(ClientOptions& window, int slot, float pitch, bool place) {
+    auto frames = std::make_shared<int>(-1);
+    window.onFrame = [frames, slot, pitch, place](World& world) {
+        PlayerMovement* movement = LocalPlayer(world);
+        Player* player = movement ? movement->GetComponent<Player>() : nullptr;
+        PlayerHotbar* hotbar = player ? player->hotbar() : nullptr;
+        PlayerLook* look = player ? player->GetComponent<PlayerLook>() : nullptr;
+        if (!hotbar || !look || !look->camera()) return;
+        if (++*frames == 0) {
+            hotbar->PressKey(slot);
+            look->camera()->transform().Rotate(vec3::right, pitch, Space::Self);
+        }
+        if (place && *frames == 30)
+            if (const UsableItem* item = hotbar->GetCurrentUsableItemOrHands())
+                hotbar->TryUseItem(*item, true);
+    };
+    window.onExit = [](World& world) {
+        PlayerMovement* movement = LocalPlayer(world);
+        const auto* construction =
+            movement ? movement->GetComponent<PlayerConstruction>() : nullptr;
+        if (!construction) {
+            log::Warning("build: no local player in the world");
+            return;
+        }
+        const std::size_t structures = world.FindObjectsOfType<Structure>().size();
+        log::Info(std::string("build: preview ") +
+                  (!construction->preview()          ? "none"
+                   : construction->previewCanBuild() ? "can be built"
+                                                     : "cannot be built") +
+                  (construction->preview()
+                       ? " at " + Describe(construction->preview()->transform().position())
+                       : std::string()) +
+                  "; structures " + std::to_string(structures));
     };
 }
 
@@ -135,6 +178,8 @@ int RunWindow(const Options& options, bool isClient) {
         UIChat::Create(world);
     };
     if (options.walk > 0) ScriptWalk(window, options.walk);
+    if (options.buildSlot >= 0)
+        ScriptBuild(window, options.buildSlot, options.pitch, options.place);
     if (!options.press.empty()) ScriptPresses(window, options.press);
     if (!options.chat.empty()) ScriptChat(window, options.chat);
     if (!options.pointer.empty()) ScriptPointer(window, options.pointer);

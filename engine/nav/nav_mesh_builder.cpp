@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/core/world_system.h"
 #include "engine/nav/nav_mesh.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/height_field_collider.h"
@@ -36,6 +37,33 @@ NavMesh* BuildNavMesh(World& world, const NavMeshSettings& settings) {
     NavMesh* result = mesh.get();
     NavMesh::Set(world, std::move(mesh));
     return result;
+}
+
+namespace {
+
+class NavMeshRebuild final : public WorldSystem {
+  public:
+    explicit NavMeshRebuild(World& world) : world_(world) {}
+    bool pending = false;
+
+    // After deferred destruction, so removed colliders are gone from the input.
+    void EndFrame() override {
+        if (!pending) return;
+        pending = false;
+        if (const NavMesh* mesh = NavMesh::Find(world_)) BuildNavMesh(world_, mesh->settings());
+    }
+
+  private:
+    World& world_;
+};
+
+}  // namespace
+
+void RebuildNavMeshAtEndOfFrame(World& world) {
+    if (!NavMesh::Find(world)) return;
+    auto* rebuild = world.GetSystem<NavMeshRebuild>();
+    if (!rebuild) rebuild = &world.AddSystem<NavMeshRebuild>(world);
+    rebuild->pending = true;
 }
 
 }  // namespace survival

@@ -13,4 +13,9 @@ class World;
 /// Returns the mesh, or nullptr (and the world keeps none) when nothing is walkable.
 NavMesh* BuildNavMesh(World& world, const NavMeshSettings& settings = {});
 
+/// Builds the world's mesh again at the end of this frame with the settings of the mesh it
+/// has, once however often it is asked (objects placed or removed at run time, such as
+/// structures); a world without a mesh keeps none.
+void RebuildNavMeshAtEndOfFrame(World& world);
+
 }  // namespace survival

@@ -4,7 +4,8 @@
 
 namespace survival {
 
-/// Registers the stations (Storage, Furnace, Structure) and the player parts that use them.
+/// Registers the stations (Storage, Furnace, Structure, Door) and the player parts that use
+/// them (construction included).
 void RegisterStationComponents(ComponentRegistry& registry);
 
 }  // namespace survival

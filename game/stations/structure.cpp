@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/world.h"
+#include "engine/nav/nav_mesh_builder.h"
 
 namespace survival {
 
@@ -19,7 +20,12 @@ void Structure::OnStartServer() {
         structures.emplace_back(this);
 }
 
+void Structure::Start() {
+    RebuildNavMeshAtEndOfFrame(world());
+}
+
 void Structure::OnDestroy() {
+    RebuildNavMeshAtEndOfFrame(world());
     auto& structures = world().Registry<StructureRegistry>().structures;
     std::erase_if(structures, [this](const Ref<Structure>& s) { return !s || s.Get() == this; });
 }

@@ -20,6 +20,8 @@ class Structure : public Entity {
     void OnStartServer() override;
 
   protected:
+    /// A structure changes where monsters can walk, on every process that has a mesh.
+    void Start() override;
     void OnDestroy() override;
 };
 

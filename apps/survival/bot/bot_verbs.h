@@ -29,5 +29,7 @@ void AddChatBotVerbs(BotVerbs& verbs);
 /// Prints every chat line the bot's client gets as "chat: CHANNEL SENDER: TEXT", SENDER with
 /// its label ("Carol(TO)").
 void PrintChatLines(World& world, std::function<void(const std::string&)> print);
+/// build X Y Z|ahead, rotate, door open|close, print structures.
+void AddBuildingBotVerbs(BotVerbs& verbs);
 
 }  // namespace survival

@@ -68,7 +68,8 @@ TEST_F(StationsE2E, CraftedBakedAndStoredItemsOutliveARestart) {
                       "print inventory; open furnace; print furnace; open box; print box"});
     ASSERT_EQ(again->WaitForExit(60s), 0) << again->output();
     EXPECT_TRUE(again->WaitForLine("Arrow x1", 1s)) << again->output();
-    EXPECT_TRUE(again->WaitForLine("WoodenWall x1", 1s)) << again->output();
+    // The crafted wall joined the six a warrior starts with.
+    EXPECT_TRUE(again->WaitForLine("WoodenWall x7", 1s)) << again->output();
     EXPECT_TRUE(again->WaitForLine("result=Coal x", 1s)) << again->output();
     EXPECT_TRUE(again->WaitForLine("box StorageBox1: 2=WaterBottle x2", 1s)) << again->output();
     for (const std::string& line : again->lines()) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <SQLiteCpp/Database.h>
 
 #include <algorithm>
@@ -286,9 +288,8 @@ TEST(ClassDefaults, CreatedCharactersGetTheirClassContainersAndKeepThemOverALogi
         content->templates().Add(ObjectTemplate::Parse(ReadJsonFile(file), file.string(),
                                                        content->components(), content->layers()));
     }
-    std::vector<std::filesystem::path> files = {test::ContentDir() / "templates" / "structures" /
-                                                "WoodenWall.json"};
-    for (const char* folder : {"drops", "models", "projectiles"})
+    std::vector<std::filesystem::path> files;
+    for (const char* folder : {"structures", "drops", "models", "projectiles"})
         for (const auto& entry :
              std::filesystem::directory_iterator(test::ContentDir() / "templates" / folder))
             files.push_back(entry.path());

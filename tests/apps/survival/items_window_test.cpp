@@ -63,18 +63,18 @@ std::vector<std::string> Logged(const std::string& output, const std::string& wh
 TEST(ItemsWindow, ThePointerDragsStacksBetweenTheWindowsAndOutIntoTheWorld) {
     test::TempDir folder;
     const auto file = folder.path() / "end.png";
-    // A new Warrior: bag 0 HealthPotion x3, 1 WaterBottle x2, 2 CookedMeat x2, 3 Wood x10,
-    // 4 RifleAmmo x60; hotbar 0 Sword, 1 Axe, 2 HealthPotion, 4 Rifle; worn 1 LeatherJacket. The
+    // A new Warrior: bag 0 HealthPotion x3, 1 WaterBottle x2, 2 CookedMeat x2, 3 Wood x10, and
+    // more up to slot 8; hotbar 0 Sword, 1 Axe, 2 HealthPotion, 5 empty; worn 1 LeatherJacket. The
     // world lies below the main panel at 640 600.
     const std::string script =
         "key Tab; wait 0.3; windows;"
-        "move @InventorySlot#1; down; move @HotbarSlot#5; up;"                     // swap
-        "hold LeftShift; move @InventorySlot#3; down; move @InventorySlot#6; up;"  // split
+        "move @InventorySlot#1; down; move @HotbarSlot#5; up;"                      // swap
+        "hold LeftShift; move @InventorySlot#3; down; move @InventorySlot#10; up;"  // split
         "release LeftShift; state;"
-        "move @InventorySlot#6; down; move @InventorySlot#3; up;"  // merge
-        "move @InventorySlot#2; down; move 640 600; up;"           // drop
-        "move @HotbarSlot#1; down; move 640 600; up;"              // drop
-        "move @EquipmentSlot#1; down; move 640 600; up;"           // drop
+        "move @InventorySlot#10; down; move @InventorySlot#3; up;"  // merge
+        "move @InventorySlot#2; down; move 640 600; up;"            // drop
+        "move @HotbarSlot#1; down; move 640 600; up;"               // drop
+        "move @EquipmentSlot#1; down; move 640 600; up;"            // drop
         "move @InventoryWindow; down; by -40 60; up; windows;"
         "move @InventorySlot#0; down; up;"  // drinks a potion: its cooldown fills the circle
         "move @InventorySlot#3; wait 0.8; tooltip; key F12";
@@ -90,16 +90,20 @@ TEST(ItemsWindow, ThePointerDragsStacksBetweenTheWindowsAndOutIntoTheWorld) {
     const auto drops = Logged(run.output, "drops: ");
     ASSERT_EQ(bag.size(), 2u) << run.output;
     ASSERT_EQ(hotbar.size(), 2u) << run.output;
+    // Each line holds the slots the script touched; the other slots keep the class's items.
+    auto holds = [](const std::string& line, const std::string& slot) {
+        return (", " + line + ",").find(", " + slot + ",") != std::string::npos;
+    };
     // After the swap and the split.
-    EXPECT_EQ(bag[0], "0=HealthPotion x3, 2=CookedMeat x2, 3=Wood x5, 4=RifleAmmo x60, 6=Wood x5");
-    EXPECT_EQ(hotbar[0],
-              "0=Sword x1 (durability 500), 1=Axe x1 (durability 300), 2=HealthPotion x1, "
-              "4=Rifle x1 (durability 1000), 5=WaterBottle x2");
+    EXPECT_FALSE(holds(bag[0], "1=WaterBottle x2")) << bag[0];
+    EXPECT_TRUE(holds(hotbar[0], "5=WaterBottle x2")) << hotbar[0];
+    EXPECT_TRUE(holds(bag[0], "3=Wood x5") && holds(bag[0], "10=Wood x5")) << bag[0];
     // At the end: merged, one potion drunk, the meat and the axe dropped into the world.
-    EXPECT_EQ(bag[1], "0=HealthPotion x2, 3=Wood x10, 4=RifleAmmo x60");
-    EXPECT_EQ(hotbar[1],
-              "0=Sword x1 (durability 500), 2=HealthPotion x1, 4=Rifle x1 (durability 1000), "
-              "5=WaterBottle x2");
+    EXPECT_TRUE(holds(bag[1], "3=Wood x10")) << bag[1];
+    EXPECT_EQ(bag[1].find("10="), std::string::npos) << bag[1];
+    EXPECT_TRUE(holds(bag[1], "0=HealthPotion x2")) << bag[1];
+    EXPECT_EQ(bag[1].find("CookedMeat"), std::string::npos) << bag[1];
+    EXPECT_EQ(hotbar[1].find("Axe"), std::string::npos) << hotbar[1];
     ASSERT_EQ(drops.size(), 2u);
     EXPECT_EQ(drops[0].find("Axe"), std::string::npos) << drops[0];
     EXPECT_NE(drops[1].find("CookedMeat x2"), std::string::npos) << drops[1];

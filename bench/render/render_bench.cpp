@@ -44,8 +44,9 @@ std::shared_ptr<Content> WorldScene() {
     const Json json = ReadJsonFile(file);
     for (std::size_t i = 0; i < json["objects"].size(); ++i) {
         try {
-            scene.objects.push_back(
-                ObjectTemplate::ParseNode(json["objects"][i], "objects", registry, layers));
+            // The content's own registry: the parsed nodes point into it and outlive this call.
+            scene.objects.push_back(ObjectTemplate::ParseNode(json["objects"][i], "objects",
+                                                              content->components(), layers));
         } catch (const ContentError& e) {
             log::Warning(std::string("skipped: ") + e.what());
         }

@@ -551,8 +551,10 @@ uint64_t NetworkServer::WriteDelta(NetworkIdentity& identity, NetworkWriter& out
     for (std::size_t i = 0; i < identity.components_.size(); ++i) {
         NetworkComponent& component = *identity.components_[i];
         if (!component.IsDirty()) continue;
+        // A millisecond of slack: ten frames of 0.02 s add up to a hair under a 0.2 s interval,
+        // which would otherwise wait an eleventh frame.
         if (!all && component.syncInterval > 0 &&
-            now - component.lastSyncTime_ < component.syncInterval) {
+            now - component.lastSyncTime_ < component.syncInterval - 0.001) {
             pending = true;
             continue;
         }

@@ -28,7 +28,7 @@ TEST(ChatWindow, TypedLineShowsLiterallyAndClickingItFillsTheReplyPrefix) {
                                    {"--chat", "Hi <b>all</b> & <i>you</i>", "--account", "tester",
                                     "--password", "pw", "--create", "0:Tester", "--select", "0"});
     ASSERT_TRUE(run.code.has_value()) << run.output;
-    if (run.noDisplay) GTEST_SKIP() << "no display could be opened";
+    ASSERT_FALSE(run.noDisplay) << test::kNoWindow << "\n" << run.output;
     ASSERT_EQ(*run.code, 0) << run.output;
 
     // The greeting lines first, then the line that came back from the server.

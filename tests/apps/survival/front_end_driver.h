@@ -4,6 +4,7 @@
 // shows. Every wait is bounded and waits on the program's own output.
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -31,26 +32,27 @@ inline Vec2 On(Vec2 panel, const ScreenRect& control, Vec2 offset = {0, 0}) {
 class XScreen {
   public:
     XScreen() {
-        // A display number nobody on this machine uses; others run screens here too.
-        const int base = 200 + static_cast<int>(getpid() % 500);
-        for (int n = base; n < base + 50 && display_.empty(); ++n) {
-            const std::filesystem::path socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            const std::filesystem::path lock = "/tmp/.X" + std::to_string(n) + "-lock";
-            if (std::filesystem::exists(socket) || std::filesystem::exists(lock)) continue;
-            auto server = std::make_unique<Process>(
-                XVFB, std::vector<std::string>{":" + std::to_string(n), "-screen", "0",
-                                               "1280x720x24", "-nolisten", "tcp"});
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (!std::filesystem::exists(socket) && std::chrono::steady_clock::now() < end &&
-                   !server->WaitForExit(std::chrono::milliseconds(50)))
-                ;
-            if (!std::filesystem::exists(socket)) {
-                output_ += server->output();
+        // Xvfb picks a free display number itself and writes it out once it listens
+        // (-displayfd), so screens started side by side on this machine never race for one.
+        auto server = std::make_unique<Process>(
+            XVFB, std::vector<std::string>{"-displayfd", "1", "-screen", "0", "1280x720x24",
+                                           "-nolisten", "tcp"});
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (std::size_t seen = 0; display_.empty() && std::chrono::steady_clock::now() < end;) {
+            if (!server->WaitForLine("", std::chrono::milliseconds(100), seen)) {
+                if (server->WaitForExit(std::chrono::milliseconds(0))) break;
                 continue;
             }
-            server_ = std::move(server);
-            display_ = ":" + std::to_string(n);
+            for (; seen < server->lines().size() && display_.empty(); ++seen) {
+                const std::string& line = server->lines()[seen];
+                if (!line.empty() && std::all_of(line.begin(), line.end(), ::isdigit))
+                    display_ = ":" + line;
+            }
         }
+        if (display_.empty())
+            output_ = server->output();
+        else
+            server_ = std::move(server);
     }
     /// ":N", or empty when no screen started.
     const std::string& display() const { return display_; }

@@ -182,8 +182,11 @@ TEST_F(FrontEnd, ClientLogsInCreatesEachClassDeletesAfterConfirmingAndEntersTheW
         driver_->See();
         driver_->Click(On(kCreationPanel, kClassDropdown,
                           {0, kClassDropdown.height() / 2 + kDropdownItemHeight * (cls + 0.5f)}));
-        look = driver_->See();
-        ASSERT_TRUE(look.Has("Hero" + std::to_string(cls))) << look.Joined();
+        // On a slow machine the last key and the closed list may take a few frames to show.
+        const std::string name = "Hero" + std::to_string(cls);
+        look = driver_->SeeUntil(
+            [&](const Look& l) { return l.Has(name) && l.Has("Archer") != l.Has("Warrior"); }, 10s);
+        ASSERT_TRUE(look.Has(name)) << look.Joined();
         // With the list closed, the drop-down's caption is the one class name on screen.
         for (const char* name : {"Archer", "Warrior"})
             if (look.Has(name)) classes.push_back(name);

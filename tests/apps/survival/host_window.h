@@ -25,31 +25,43 @@ struct HostRun {
     bool noDisplay = false;
 };
 
-/// `survival host --screenshot PICTURE --frames FRAMES` plus `arguments`, with its own data folder
-/// and port, logged in with a fresh character.
-inline HostRun RunHost(const std::filesystem::path& folder, const std::filesystem::path& picture,
-                       int frames, const std::vector<std::string>& arguments) {
+/// What a window test says when no window opens: it fails, naming what is missing.
+inline constexpr const char* kNoWindow =
+    "no window could be opened: the ui tests need Xvfb (package xvfb) and the Mesa GL driver "
+    "(packages libgl1-mesa-dri, libglx-mesa0)";
+
+/// `survival MODE --screenshot PICTURE --frames FRAMES` plus `arguments` under Xvfb, with its own
+/// data folder; a host also gets a port of its own.
+inline HostRun RunWindow(const std::string& mode, const std::filesystem::path& folder,
+                         const std::filesystem::path& picture, int frames,
+                         const std::vector<std::string>& arguments) {
     std::vector<std::string> all = {"-a",
                                     "-s",
                                     "-screen 0 1280x1024x24",
                                     SURVIVAL_BINARY,
-                                    "host",
+                                    mode,
                                     "--screenshot",
                                     picture.string(),
                                     "--frames",
                                     std::to_string(frames),
                                     "--data",
-                                    (folder / "data").string(),
-                                    "--port",
-                                    std::to_string(FreeUdpPort())};
+                                    (folder / "data").string()};
+    if (mode == "host") all.insert(all.end(), {"--port", std::to_string(FreeUdpPort())});
     all.insert(all.end(), arguments.begin(), arguments.end());
-    Process host(XVFB_RUN, all, {"ALSOFT_DRIVERS=null", "LIBGL_ALWAYS_SOFTWARE=1"});
+    Process window(XVFB_RUN, all, {"ALSOFT_DRIVERS=null", "LIBGL_ALWAYS_SOFTWARE=1"});
     HostRun run;
-    run.code = host.WaitForExit(std::chrono::seconds(120));
-    run.output = host.output();
+    run.code = window.WaitForExit(std::chrono::seconds(120));
+    run.output = window.output();
     run.noDisplay =
         run.code && *run.code != 0 && run.output.find("cannot open a window") != std::string::npos;
     return run;
+}
+
+/// `survival host --screenshot PICTURE --frames FRAMES` plus `arguments`, with its own data folder
+/// and port, logged in with a fresh character.
+inline HostRun RunHost(const std::filesystem::path& folder, const std::filesystem::path& picture,
+                       int frames, const std::vector<std::string>& arguments) {
+    return RunWindow("host", folder, picture, frames, arguments);
 }
 
 /// An RGB picture read from a PNG; empty when the file is missing or broken.

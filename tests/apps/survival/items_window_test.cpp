@@ -24,7 +24,7 @@ TEST(ItemsWindow, AHotbarKeyAndTheButtonDrinkTheSelectedPotion) {
                                    {"--press", "Alpha3,Mouse0", "--account", "drinker",
                                     "--password", "pw", "--create", "1:Drinker", "--select", "0"});
     ASSERT_TRUE(run.code.has_value()) << run.output;
-    if (run.noDisplay) GTEST_SKIP() << "no display could be opened";
+    ASSERT_FALSE(run.noDisplay) << test::kNoWindow << "\n" << run.output;
     ASSERT_EQ(*run.code, 0) << run.output;
 
     EXPECT_NE(run.output.find("press: Alpha3"), std::string::npos) << run.output;

@@ -37,7 +37,7 @@ TEST(MovementWindow, ScriptedWalkMovesThePlayerAndTheCameraFollows) {
                                    {"--walk", "2", "--account", "walker", "--password", "pw",
                                     "--create", "0:Walker", "--select", "0"});
     ASSERT_TRUE(run.code.has_value()) << run.output;
-    if (run.noDisplay) GTEST_SKIP() << "no display could be opened";
+    ASSERT_FALSE(run.noDisplay) << test::kNoWindow << "\n" << run.output;
     ASSERT_EQ(*run.code, 0) << run.output;
 
     Point start, end, camera;

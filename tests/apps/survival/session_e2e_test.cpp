@@ -113,13 +113,15 @@ TEST_F(SessionE2E, SelectEntersTheWorldAndTheAccountIsInUseUntilTheLogoutIsSaved
     ASSERT_EQ(Bot({"--account", "walker", "--password", "pw", "--create", "1:Walker"}).code, 0);
     test::Process inWorld(SURVIVAL_BINARY,
                           {"bot", "--connect", "127.0.0.1:" + std::to_string(port_), "--account",
-                           "walker", "--password", "pw", "--select", "0", "--stay", "4"});
+                           "walker", "--password", "pw", "--select", "0", "--stay", "300"});
     ASSERT_TRUE(inWorld.WaitForLine("state: World", 20s)) << inWorld.output();
 
+    // The first bot stays until it is told to go, however long the second login takes.
     const auto second = Bot({"--account", "walker", "--password", "pw"});
     EXPECT_NE(second.code, 0);
     EXPECT_TRUE(second.Has("error: already logged in")) << second.output;
 
+    inWorld.Signal(SIGINT);
     EXPECT_EQ(inWorld.WaitForExit(20s), 0) << inWorld.output();
     bool saved = false;
     for (int i = 0; i < 50 && !saved; ++i) {

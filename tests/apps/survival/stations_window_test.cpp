@@ -29,7 +29,7 @@ TEST(StationsWindow, AFurnaceAndAStorageBoxStandInViewOfTheFirstSpawn) {
         folder.path(), file, 10,
         {"--account", "viewer", "--password", "pw", "--create", "1:Viewer", "--select", "0"});
     ASSERT_TRUE(run.code.has_value()) << run.output;
-    if (run.noDisplay) GTEST_SKIP() << "no display could be opened";
+    ASSERT_FALSE(run.noDisplay) << test::kNoWindow << "\n" << run.output;
     ASSERT_EQ(*run.code, 0) << run.output;
     const test::Picture picture(file);
     ASSERT_FALSE(picture.empty());

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <csignal>
+
 #include "tests/apps/survival/host_window.h"
 #include "tests/support/test_world.h"
 
@@ -17,7 +20,7 @@ TEST(Window, HostScreenshotShowsTheDefaultWorld) {
         folder.path(), file, 10,
         {"--account", "viewer", "--password", "pw", "--create", "0:Viewer", "--select", "0"});
     ASSERT_TRUE(run.code.has_value()) << run.output;
-    if (run.noDisplay) GTEST_SKIP() << "no display could be opened";
+    ASSERT_FALSE(run.noDisplay) << test::kNoWindow << "\n" << run.output;
     ASSERT_EQ(*run.code, 0) << run.output;
 
     const test::Picture picture(file);
@@ -30,6 +33,47 @@ TEST(Window, HostScreenshotShowsTheDefaultWorld) {
     EXPECT_GT(ground[1], ground[0] + 20)
         << int(ground[0]) << "," << int(ground[1]) << "," << int(ground[2]);
     EXPECT_GT(ground[1], ground[2] + 20);
+}
+
+// A window client joins a dedicated server in another process over UDP, plays and is saved when
+// it leaves.
+TEST(Window, ClientConnectsToADedicatedServerAndEntersTheWorld) {
+    test::TempDir folder;
+    const int port = test::FreeUdpPort();
+    test::Process server(SURVIVAL_BINARY, {"server", "--data", (folder.path() / "server").string(),
+                                           "--port", std::to_string(port)});
+    ASSERT_TRUE(server.WaitForLine("server started", 20s)) << server.output();
+
+    const auto file = folder.path() / "client.png";
+    // Enough frames for the login over UDP on a loaded machine, then two seconds of walking.
+    const auto run = test::RunWindow(
+        "client", folder.path(), file, 900,
+        {"--connect", "127.0.0.1:" + std::to_string(port), "--walk", "2", "--account", "visitor",
+         "--password", "pw", "--create", "1:Visitor", "--select", "0"});
+    ASSERT_TRUE(run.code.has_value()) << run.output;
+    ASSERT_FALSE(run.noDisplay) << test::kNoWindow << "\n" << run.output;
+    ASSERT_EQ(*run.code, 0) << run.output;
+    EXPECT_NE(run.output.find("walk: local player starts at"), std::string::npos)
+        << "the client's own player entered the world\n"
+        << run.output;
+    EXPECT_NE(run.output.find("walk: local player ends at"), std::string::npos) << run.output;
+
+    // The server saw the character made, and saves it once the client has gone.
+    EXPECT_TRUE(server.WaitForLine("saved:Visitor", 30s)) << server.output();
+    const test::Picture picture(file);
+    ASSERT_FALSE(picture.empty()) << "no PNG written";
+    EXPECT_EQ(picture.width, 1280);
+    EXPECT_EQ(picture.height, 720);
+    EXPECT_GT(picture.distinctColours(), 12u) << "a scene, not a blank frame";
+    // The camera follows the client's own player: its body fills the bottom middle, with open
+    // ground to its right.
+    const unsigned char* body = picture.at(picture.width / 2, picture.height - 30);
+    const unsigned char* ground = picture.at(picture.width * 3 / 4 - 60, picture.height - 30);
+    EXPECT_GT(ground[1], ground[0] + 20) << "green ground";
+    EXPECT_GT(std::abs(int(body[0]) - int(ground[0])), 25)
+        << int(body[0]) << "," << int(body[1]) << "," << int(body[2]);
+    server.Signal(SIGINT);
+    EXPECT_EQ(server.WaitForExit(30s), 0);
 }
 
 }  // namespace

@@ -70,19 +70,6 @@ TEST(AudioSource, VolumeChangesReachTheDevice) {
     EXPECT_FLOAT_EQ(f.device().VolumeOf(f.device().voices()[0]), 0.25f);
 }
 
-TEST(AudioSource, MissingOrUnsafeClipsPlayNothing) {
-    AudioFixture f;
-    test::TempDir dir;
-    Audio::Of(f.world).SetClipFolder(dir.path());
-    for (const char* name : {"nothing", "../../etc/passwd", "/etc/passwd"}) {
-        f.source->clip = name;
-        f.source->Play();
-        f.source->PlayOneShot(name);
-        EXPECT_FALSE(f.source->isPlaying()) << name;
-    }
-    EXPECT_EQ(f.device().voiceCount(), 0u);
-}
-
 void WriteWav(const std::filesystem::path& file, int samples, bool truncate) {
     auto u32 = [](std::ofstream& o, uint32_t v) { o.write(reinterpret_cast<const char*>(&v), 4); };
     auto u16 = [](std::ofstream& o, uint16_t v) { o.write(reinterpret_cast<const char*>(&v), 2); };
@@ -101,6 +88,28 @@ void WriteWav(const std::filesystem::path& file, int samples, bool truncate) {
     u32(out, uint32_t(samples * 2));
     for (int i = 0; i < (truncate ? samples / 2 : samples); ++i)
         u16(out, uint16_t(i));
+}
+
+TEST(AudioSource, MissingOrUnsafeClipsPlayNothing) {
+    AudioFixture f;
+    // A playable sound beside the clip folder: only the guard keeps a name from reaching it.
+    test::TempDir root;
+    const auto clips = root.path() / "clips";
+    std::filesystem::create_directories(clips);
+    WriteWav(root.path() / "outside.wav", 4000, false);
+    ASSERT_NE(AudioClip::LoadWav(root.path() / "outside.wav", "outside"), nullptr);
+    Audio::Of(f.world).SetClipFolder(clips);
+    const std::string absolute = (root.path() / "outside.wav").string();
+    for (const std::string& name :
+         {std::string("nothing"), std::string("../outside"), std::string("../outside.wav"),
+          std::string("sub/../../outside"), absolute}) {
+        f.source->clip = name;
+        f.source->Play();
+        f.source->PlayOneShot(name);
+        EXPECT_FALSE(f.source->isPlaying()) << name;
+        EXPECT_EQ(Audio::Of(f.world).Clip(name), nullptr) << name;
+    }
+    EXPECT_EQ(f.device().voiceCount(), 0u);
 }
 
 TEST(AudioClip, ReadsPcmWavAndRefusesBrokenFiles) {

@@ -148,13 +148,24 @@ TEST(NetworkReplication, ComponentsWithTheirOwnLayoutAndTransformsReplicate) {
     EXPECT_EQ(states[0], (std::vector<uint8_t>{static_cast<uint8_t>(zoneId), 1, 2, 2, 1}));
     EXPECT_EQ(packed->level, 0x0102);
 
-    // The transform follows the server at its send interval (0.2 s).
+    // The transform follows the server at its send interval (0.2 s = 10 frames), not every frame.
     zone.transform().SetLocalScale({3, 3, 3});
     zone.transform().SetPosition({1, 2, 3});
     net.Step(15);
     const Transform& copy = packed->transform();
     EXPECT_EQ(copy.localScale(), Vec3(3, 3, 3));
     EXPECT_EQ(copy.position(), Vec3(1, 2, 3));
+    std::vector<int> updates;  // frames at which the copy moved
+    for (int frame = 1; frame <= 60; ++frame) {
+        zone.transform().SetPosition({float(frame), 2, 3});
+        const Vec3 before = copy.position();
+        net.Step(1);
+        if (copy.position() != before) updates.push_back(frame);
+    }
+    ASSERT_GE(updates.size(), 5u);
+    EXPECT_LE(updates.size(), 6u);
+    for (std::size_t i = 1; i < updates.size(); ++i)
+        EXPECT_EQ(updates[i] - updates[i - 1], 10) << "update " << i;
 }
 
 TEST(NetworkReplication, ListAndDictionaryOperationsReplayInOrderWithCallbacks) {
@@ -319,7 +330,8 @@ TEST(NetworkReplication, NetworkTimeFollowsTheServerWithin5msUnder50msDelay) {
     EXPECT_LT(std::abs(net.clientNets[0]->networkTime() - net.serverNet->networkTime()), 0.005);
     EXPECT_LT(worst, 0.005);
     EXPECT_NEAR(net.clientNets[0]->rtt(), 0.1, 0.021);
-    EXPECT_GE(net.clientNets[0]->timeEstimate().samples(), 4);
+    // A ping every 2 s: the answers to those of 0, 2, 4, 6 and 8 s are back.
+    EXPECT_EQ(net.clientNets[0]->timeEstimate().samples(), 5);
 }
 
 TEST(NetworkReplication, LossOnTheUnreliableChannelDoesNotBreakTheReliableOne) {

@@ -338,7 +338,9 @@ TEST(NetworkSession, ServerOnlyOperationsWarnAndDoNothingWithoutAServer) {
     GameObject& player = net.SpawnOnServer("Player", net.ConnectionOf(0));
     net.Step(2);
     auto* copy = net.CopyOn<NetStats>(0, player);
+    test::LogCapture log;
     copy->CallObservers<&NetStats::RpcHit>(1, Vec3(), std::vector<int32_t>{}, nullptr);
+    EXPECT_EQ(log.Count("observer call RpcHit called without an active server"), 1);
     copy->health = 1;  // a client write changes the local copy only
     net.Step(2);
     EXPECT_TRUE(player.GetComponent<NetStats>()->received.empty());
@@ -351,6 +353,7 @@ TEST(NetworkSession, ServerOnlyOperationsWarnAndDoNothingWithoutAServer) {
     GameObject* late = net.server->Registry<SpawnableTemplates>().Instantiate(*net.server, "Crate",
                                                                               {}, quat::identity);
     EXPECT_FALSE(net.serverNet->Spawn(*late));
+    EXPECT_EQ(log.Count("Spawn " + late->name() + ": no server is active"), 1);
 }
 
 TEST(NetworkSession, StartPositionPickerCyclesOrPicksAmongActivePositions) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/net/message_handlers.h"
+#include "engine/net/network_connection.h"
 #include "engine/net/network_codec.h"
 #include "engine/net/network_message.h"
 #include "engine/net/stable_hash.h"
@@ -246,7 +247,18 @@ TEST(NetworkFraming, TwoMessageNamesWithOneIdAreAnErrorAtStartUp) {
                      id, clash, [](NetworkConnection&, NetworkReader&) {}, true),
                  std::logic_error);
     // Registering the same name again just replaces the handler.
-    EXPECT_NO_THROW(handlers.Register<PingTestMsg>([](const PingTestMsg&) {}));
+    std::vector<std::string> handled;
+    handlers.Register<PingTestMsg>([&](const PingTestMsg& m) { handled.push_back(m.account); },
+                                   false);
+    const MessageHandlers::Entry* entry = handlers.Find(id);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_FALSE(entry->requireAuthentication) << "the new registration's rule holds";
+    NetworkWriter payload;
+    PingTestMsg{"new", 1}.Serialize(payload);
+    NetworkConnection connection(1, "test", {});
+    NetworkReader reader(payload.data());
+    entry->handler(connection, reader);
+    EXPECT_EQ(handled, std::vector<std::string>{"new"});
     // The network layer's own names cannot be taken over.
     handlers.Reserve("PingMsg");
     EXPECT_THROW(

@@ -121,7 +121,7 @@ TEST_F(WorldScene, WaterIsATaggedTriggerVolume1Point9MetresDeep) {
 
 TEST_F(WorldScene, HousesHaveDoorwaysAndStartPositionsStandOnTheGround) {
     const auto houses = world->FindObjectsWithTag("Building");
-    ASSERT_GE(houses.size(), 3u);
+    ASSERT_EQ(houses.size(), 3u) << "the default world has three houses";
     for (GameObject* house : houses) {
         Transform* doorway = house->transform().Find("Doorway");
         ASSERT_NE(doorway, nullptr) << house->name();
@@ -143,7 +143,7 @@ TEST_F(WorldScene, HousesHaveDoorwaysAndStartPositionsStandOnTheGround) {
         EXPECT_EQ(wall->collider->gameObject().name(), "FrontWallRight") << house->name();
     }
     const auto starts = world->FindObjectsWithTag("StartPosition");
-    ASSERT_GE(starts.size(), 4u);
+    ASSERT_EQ(starts.size(), 4u) << "and four start positions";
     for (GameObject* start : starts) {
         const Vec3 p = start->transform().position();
         EXPECT_NEAR(GroundAt(p.x, p.z), p.y, kTolerance) << start->name();

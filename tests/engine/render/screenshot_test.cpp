@@ -90,11 +90,16 @@ std::shared_ptr<const Content> BuiltInScene() {
     return content;
 }
 
-bool CanOpenWindow() {
+/// Opens and closes a small window; a test fails, never skips, where none opens.
+testing::AssertionResult CanOpenWindow() {
     WindowSettings settings;
     settings.width = 64;
     settings.height = 64;
-    return Window::Open(settings) != nullptr;
+    if (Window::Open(settings)) return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << "no window could be opened (" << SDL_GetError()
+           << "): these tests need a display (Xvfb, package xvfb) or SDL's offscreen driver, and "
+              "the Mesa GL driver (packages libgl1-mesa-dri, libglx-mesa0, libegl-mesa0)";
 }
 
 struct Picture {
@@ -129,7 +134,7 @@ Picture Shoot(std::shared_ptr<const Content> content, const std::string& scene,
 }
 
 TEST(Screenshot, ShowsTheSceneWithTheGroundInItsColour) {
-    if (!CanOpenWindow()) GTEST_SKIP() << "no display: " << SDL_GetError();
+    ASSERT_TRUE(CanOpenWindow());
     const Picture shot = Shoot(BuiltInScene(), "Test");
     ASSERT_FALSE(shot.rgb.empty()) << "no PNG written";
     EXPECT_EQ(shot.width, kWidth);
@@ -151,7 +156,7 @@ TEST(Screenshot, ShowsTheSceneWithTheGroundInItsColour) {
 
 #ifdef SURVIVAL_TEST_PHYSICS
 TEST(Screenshot, CollidersWithoutRenderersShowAsPlaceholders) {
-    if (!CanOpenWindow()) GTEST_SKIP() << "no display: " << SDL_GetError();
+    ASSERT_TRUE(CanOpenWindow());
     ComponentRegistry registry;
     RegisterRenderComponents(registry);
     RegisterPhysicsComponents(registry);
@@ -190,7 +195,7 @@ class InterfaceMarker : public Component, public GuiDrawer {
 };
 
 TEST(Screenshot, TheInterfacePassDrawsBoxesAndTextCutAtTheirRectangle) {
-    if (!CanOpenWindow()) GTEST_SKIP() << "no display: " << SDL_GetError();
+    ASSERT_TRUE(CanOpenWindow());
     const Picture shot = Shoot(BuiltInScene(), "Test", [](World& world) {
         world.CreateObject("Marker").AddComponent<InterfaceMarker>();
     });

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <fstream>
 
 #include "engine/net/stable_hash.h"
@@ -119,27 +121,50 @@ TEST(ItemCatalogue, LoadsCleanlyWithEveryKind) {
     ASSERT_TRUE(registry);
     EXPECT_TRUE(log.lines().empty()) << log.lines().front();
 
-    auto count = [&](auto isKind) {
-        int n = 0;
-        for (const ScriptableItem* d : registry->all())
-            if (isKind(d)) ++n;
-        return n;
+    // Each kind holds the items the content ships; new items may join any kind.
+    const struct {
+        const char* kind;
+        std::function<bool(const ScriptableItem*)> is;
+        std::vector<const char*> items;
+    } kinds[] = {
+        {"plain",
+         [](auto* d) { return typeid(*d) == typeid(ScriptableItem); },
+         {"Cloth", "Coal", "IronIngot", "IronOre", "RawMeat", "Stone", "Wood"}},
+        {"ammo",
+         [](auto* d) { return dynamic_cast<const AmmoItem*>(d) != nullptr; },
+         {"Arrow", "PistolAmmo", "RifleAmmo"}},
+        {"melee",
+         [](auto* d) { return dynamic_cast<const MeleeWeaponItem*>(d) != nullptr; },
+         {"Axe", "Hands", "Pickaxe", "Sword"}},
+        {"raycast",
+         [](auto* d) { return dynamic_cast<const RangedRaycastWeaponItem*>(d) != nullptr; },
+         {"Pistol", "Rifle"}},
+        {"projectile",
+         [](auto* d) { return dynamic_cast<const RangedProjectileWeaponItem*>(d) != nullptr; },
+         {"Bow"}},
+        {"structure",
+         [](auto* d) { return dynamic_cast<const StructureItem*>(d) != nullptr; },
+         {"WoodenWall"}},
+        {"potion",
+         [](auto* d) { return dynamic_cast<const PotionItem*>(d) != nullptr; },
+         {"CookedMeat", "HealthPotion", "WaterBottle"}},
     };
-    EXPECT_GT(count([](auto* d) { return typeid(*d) == typeid(ScriptableItem); }), 0);
-    EXPECT_GT(count([](auto* d) { return dynamic_cast<const AmmoItem*>(d) != nullptr; }), 0);
-    EXPECT_GT(count([](auto* d) { return dynamic_cast<const MeleeWeaponItem*>(d) != nullptr; }), 0);
-    EXPECT_GT(count([](auto* d) { return dynamic_cast<const RangedRaycastWeaponItem*>(d); }), 0);
-    EXPECT_GT(count([](auto* d) { return dynamic_cast<const RangedProjectileWeaponItem*>(d); }), 0);
-    EXPECT_GT(count([](auto* d) { return dynamic_cast<const StructureItem*>(d) != nullptr; }), 0);
-    for (const char* potion : {"HealthPotion", "WaterBottle", "CookedMeat"})
-        EXPECT_TRUE(registry->FindAs<PotionItem>(potion)) << potion;
-    for (const char* slot : {"Head", "Chest", "Legs", "Feet"})
-        EXPECT_EQ(count([&](auto* d) {
-                      auto* e = dynamic_cast<const EquipmentItem*>(d);
-                      return e && e->category.rfind(slot, 0) == 0;
-                  }) > 0,
-                  true)
-            << slot;
+    for (const auto& kind : kinds)
+        for (const char* item : kind.items) {
+            const ScriptableItem* d = registry->Find(item);
+            ASSERT_NE(d, nullptr) << item;
+            EXPECT_TRUE(kind.is(d)) << item << " is not a " << kind.kind << " item";
+        }
+    const std::pair<const char*, const char*> worn[] = {{"LeatherCap", "Head"},
+                                                        {"IronHelmet", "HeadHeavy"},
+                                                        {"LeatherJacket", "Chest"},
+                                                        {"LeatherPants", "Legs"},
+                                                        {"LeatherBoots", "Feet"}};
+    for (const auto& [item, category] : worn) {
+        const auto* e = registry->FindAs<EquipmentItem>(item);
+        ASSERT_TRUE(e) << item;
+        EXPECT_EQ(e->category, category) << item;
+    }
     for (const ScriptableItem* d : registry->all()) {
         if (auto* ranged = dynamic_cast<const RangedWeaponItem*>(d)) {
             EXPECT_TRUE(ranged->requiredAmmo) << d->name();

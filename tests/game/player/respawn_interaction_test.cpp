@@ -5,6 +5,7 @@
 #include "game/player/player_interaction.h"
 #include "game/player/player_respawning.h"
 #include "tests/game/player/player_fixture.h"
+#include "tests/support/log_capture.h"
 
 namespace survival {
 namespace {
@@ -51,9 +52,12 @@ TEST(PlayerRespawning, OutsideAServerTheOperationsWarnAndDoNothing) {
                                    {0, 0, 0}, quat::identity);
     world.Step(1);
     auto* respawning = hero.GetComponent<PlayerRespawning>();
+    test::LogCapture log;
     respawning->OnDeath();
     respawning->OnRespawn();
     EXPECT_DOUBLE_EQ(respawning->respawnTimeEnd.get(), 0);
+    EXPECT_EQ(log.Count("PlayerRespawning.OnDeath called while no server is active"), 1);
+    EXPECT_EQ(log.Count("PlayerRespawning.OnRespawn called while no server is active"), 1);
 }
 
 TEST(PlayerInteraction, FindsTheInteractableByItsPivotWithinRange) {

@@ -33,6 +33,9 @@ struct Options {
     /// Keys (names, comma-separated) pressed one a second once the local player is in the world
     /// (scripted input); the bag, hotbar and stats are logged at the end.
     std::string press;
+    /// Pointer and key steps at interface coordinates (see window_pointer_script.h); the bag,
+    /// hotbar, equipment and drops are logged at the end.
+    std::string pointer;
     /// A line to type into the chat window and send; then its line is clicked (scripted input).
     std::string chat;
     /// bot: bots in this process; above 1 (or with firstBot) each gets "_N" after its

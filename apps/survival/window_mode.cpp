@@ -4,6 +4,7 @@
 #include "apps/survival/client/client_app.h"
 #include "apps/survival/game_world.h"
 #include "apps/survival/window_chat_script.h"
+#include "apps/survival/window_pointer_script.h"
 #include "engine/core/content.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -181,6 +182,7 @@ int RunWindow(const Options& options, bool isClient) {
         ScriptBuild(window, options.buildSlot, options.pitch, options.place);
     if (!options.press.empty()) ScriptPresses(window, options.press);
     if (!options.chat.empty()) ScriptChat(window, options.chat);
+    if (!options.pointer.empty()) ScriptPointer(window, options.pointer);
     return RunClient(window);
 }
 

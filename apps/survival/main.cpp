@@ -73,6 +73,8 @@ int main(int argc, char** argv) {
         windowed->add_option("--frames", options.frames, "frames to render before the screenshot");
         windowed->add_option("--walk", options.walk,
                              "walk the local player forward for SECONDS (scripted input)");
+        windowed->add_option("--press", options.press,
+                             "press KEY,KEY,... one a second in the world (scripted input)");
         windowed->add_option("--chat", options.chat,
                              "type TEXT into the chat window, send it and click its line "
                              "(scripted input)");

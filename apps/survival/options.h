@@ -25,6 +25,9 @@ struct Options {
     int frames = 0;
     /// Seconds of walking forward once the local player is in the world (scripted input).
     float walk = 0;
+    /// Keys (names, comma-separated) pressed one a second once the local player is in the world
+    /// (scripted input); the bag, hotbar and stats are logged at the end.
+    std::string press;
     /// A line to type into the chat window and send; then its line is clicked (scripted input).
     std::string chat;
     /// bot: bots in this process; above 1 (or with firstBot) each gets "_N" after its

@@ -64,8 +64,9 @@ int main(int argc, char** argv) {
     auto* client = cli.add_subcommand("client", "open a window and connect to a server");
     auto* host = cli.add_subcommand("host", "open a window and run a server in the same world");
     auto* bot = cli.add_subcommand("bot", "run headless scripted clients");
-    server->add_option("--save-interval", options.saveInterval,
-                       "seconds between two saves of everything (default: the scene's setting)")
+    server
+        ->add_option("--save-interval", options.saveInterval,
+                     "seconds between two saves of everything (default: the scene's setting)")
         ->check(CLI::PositiveNumber);
     for (auto* windowed : {client, host}) {
         windowed->add_option("--screenshot", options.screenshot,
@@ -73,6 +74,11 @@ int main(int argc, char** argv) {
         windowed->add_option("--frames", options.frames, "frames to render before the screenshot");
         windowed->add_option("--walk", options.walk,
                              "walk the local player forward for SECONDS (scripted input)");
+        windowed->add_flag("--touch", options.touch,
+                           "on-screen touch controls, the mouse acting as a finger");
+        windowed->add_option(
+            "--touch-script", options.touchScript,
+            "touch the controls: \"joystick X Y SECONDS; tap BUTTON; look DX DY\"");
         windowed->add_option("--press", options.press,
                              "press KEY,KEY,... one a second in the world (scripted input)");
         windowed->add_option("--chat", options.chat,

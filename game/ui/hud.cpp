@@ -18,8 +18,11 @@ void UIHud::Update() {
     p->SetActive(player != nullptr);
     if (!player) return;
     ShowStats(*player);
-    if (Text* ammo = ammoText.Get())
-        ammo->text = hud_text::AmmoLine(SelectedSlot(*player), ItemDefinitionsOf(world()));
+    if (Text* ammo = ammoText.Get()) {
+        const ItemSlot selected = SelectedSlot(*player);
+        ammo->text = selected.amount > 0 ? hud_text::AmmoLine(selected, ItemDefinitionsOf(world()))
+                                         : "0 / 0";
+    }
 }
 
 void UIStatus::Update() {

@@ -11,7 +11,7 @@
 #include "game/player/player.h"
 #include "game/player/player_interaction.h"
 #include "game/player/player_respawning.h"
-#include "game/player/reload_time_source.h"
+#include "game/player/player_reloading.h"
 #include "game/survival/energies.h"
 #include "game/ui/hud_selected_slot.h"
 #include "game/ui/hud_text.h"
@@ -57,9 +57,9 @@ void UIProgressBar::Update() {
                                  ? dynamic_cast<const RangedWeaponItem*>(
                                        &selected.item.data(ItemDefinitionsOf(world())))
                                  : nullptr;
-        const auto* reload = player->GetComponent<IReloadTimeSource>();
+        const auto* reload = player->GetComponent<PlayerReloading>();
         if (weapon && reload)
-            fraction = hud_text::ReloadFraction(weapon->reloadTime, reload->remainingReloadTime());
+            fraction = hud_text::ReloadFraction(weapon->reloadTime, reload->ReloadTimeRemaining());
     }
     Show(panel, fraction.has_value());
     if (!fraction) return;

@@ -7,6 +7,9 @@
 #include "engine/core/game_object.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "game/player/player_hotbar.h"
+#include "game/player/player_inventory.h"
+#include "game/player/player_reloading.h"
 #include "game/player/player_respawning.h"
 #include "game/survival/combat.h"
 #include "game/survival/energies.h"
@@ -16,6 +19,9 @@
 #include "game/ui/hud_prompts.h"
 #include "game/ui/hud_vignette.h"
 #include "tests/game/player/player_fixture.h"
+#include "tests/game/player/weapon_fixture.h"
+
+#include <cmath>
 
 namespace survival {
 namespace {
@@ -89,6 +95,44 @@ TEST(HudDisplays, FollowTheLocalPlayersReplicatedState) {
     EXPECT_FALSE(Shown(respawn.panel)) << "respawned";
     EXPECT_EQ(hud.healthStatus.Get()->text, "100 / 100");
     EXPECT_FLOAT_EQ(vignette.smoothness(), 0) << "off at full health";
+}
+
+}  // namespace
+}  // namespace survival
+
+namespace survival {
+namespace {
+
+TEST(HudDisplays, AmmunitionAndTheReloadBarOfTheSelectedWeapon) {
+    test::FighterWorlds w(1);
+    World& client = *w.clients[0];
+    BuildHud(client);
+    Player& fighter = w.SpawnFighter("A", 0);  // hotbar: 0 sword, 1 rifle, 2 bow (18 shots each)
+    auto& hud = On<UIHud>(client);
+    auto& progress = On<UIProgressBar>(client);
+    PlayerHotbar& hotbar = *fighter.hotbar();
+
+    hotbar.selection = 1;
+    w.Step(2);
+    EXPECT_EQ(hud.ammoText.Get()->text, "18 / 20");
+    hotbar.selection = 0;
+    w.Step(2);
+    EXPECT_EQ(hud.ammoText.Get()->text, "0 / 0") << "a sword";
+
+    hotbar.selection = 1;
+    fighter.inventory()->slots.Set(0, w.Stack("Bullet", 30));
+    fighter.GetComponent<PlayerReloading>()->CmdReloadWeaponOnHotbar(0, 1);
+    w.Step(2);
+    EXPECT_EQ(hud.ammoText.Get()->text, "20 / 20");
+    ASSERT_TRUE(Shown(progress.panel)) << "the 1.5 s reload runs";
+    EXPECT_EQ(progress.actionText.Get()->text, "Reloading:");
+    w.Advance(0.7);
+    const float shown = progress.slider.Get()->value();
+    EXPECT_NEAR(shown, 0.5f, 0.1f);
+    EXPECT_EQ(progress.progressText.Get()->text,
+              std::to_string(static_cast<int>(std::lround(shown * 100))) + "%");
+    w.Advance(1);
+    EXPECT_FALSE(Shown(progress.panel)) << "done";
 }
 
 }  // namespace

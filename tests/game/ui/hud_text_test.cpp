@@ -8,6 +8,7 @@
 #include "game/items/item.h"
 #include "game/items/item_definitions.h"
 #include "game/items/item_slot.h"
+#include "game/ui/hud_keep_in_screen.h"
 #include "game/ui/hud_text.h"
 #include "tests/support/test_world.h"
 
@@ -98,6 +99,27 @@ TEST(HudText, VignetteGrowsAndQuickensAsHealthFalls) {
     // At zero health the pulse runs at twice the speed: |sin(2t)|.
     EXPECT_NEAR(VignetteSmoothness(0, std::acos(-1) / 4, 1), 1.0f, 1e-5);
     EXPECT_NEAR(VignetteSmoothness(0, std::acos(-1) / 2, 1), 0.5f, 1e-5);
+}
+
+TEST(KeepInScreen, PushesARectangleBackOnScreenJustEnough) {
+    struct Case {
+        const char* what;
+        ScreenRect rect;
+        Vec2 shift;
+    };
+    const Vec2 screen{1280, 720};
+    const Case cases[] = {
+        {"inside", {{100, 100}, {300, 200}}, {0, 0}},
+        {"over the right edge", {{1200, 100}, {1400, 200}}, {-120, 0}},
+        {"over the bottom", {{100, 680}, {300, 780}}, {0, -60}},
+        {"above and left", {{-30, -10}, {170, 90}}, {30, 10}},
+        {"wider than the screen", {{-50, 0}, {1450, 100}}, {50, 0}},
+    };
+    for (const Case& c : cases) {
+        const Vec2 shift = KeepInScreenShift(c.rect, screen);
+        EXPECT_FLOAT_EQ(shift.x, c.shift.x) << c.what;
+        EXPECT_FLOAT_EQ(shift.y, c.shift.y) << c.what;
+    }
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ int RunBot(const Options& options, const app::QuitFlag& quit) {
         return 2;
     }
     if (!options.cheat.empty() && !ParseBotCheat(options.cheat)) {
-        std::cerr << "--cheat takes speed, teleport or dead-move\n";
+        std::cerr << "--cheat takes speed, teleport, dead-move or fly\n";
         return 2;
     }
     if (const auto problem = BotScriptRunner(ParseBotScript(options.doScript)).Validate()) {

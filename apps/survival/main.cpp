@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
     bot->add_option("--play", options.play,
                     "seconds to play in the world: walk, run, turn and jump");
     bot->add_option("--cheat", options.cheat,
-                    "also send moves the server must refuse: speed, teleport or dead-move");
+                    "also send moves the server must refuse: speed, teleport, dead-move or fly");
     bot->add_option("--do", options.doScript,
                     "actions to run in the world, separated by ';' (see the README)");
     bot->add_option("--delete", options.deleteIndex, "delete the character at INDEX");

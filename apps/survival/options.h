@@ -46,7 +46,7 @@ struct Options {
     int threads = 0;
     /// bot: seconds to play in the world: walk, run, turn and jump.
     double play = 0;
-    /// bot: "speed", "teleport" or "dead-move": also make moves the server must refuse.
+    /// bot: "speed", "teleport", "dead-move" or "fly": also make moves the server must refuse.
     std::string cheat;
     std::string account;
     std::string password;

@@ -1,7 +1,9 @@
 #include "engine/net/start_positions.h"
 
 #include <algorithm>
+#include <limits>
 
+#include "engine/core/transform.h"
 #include "engine/core/world.h"
 
 namespace survival {
@@ -28,20 +30,47 @@ std::size_t StartPositions::size() const {
         std::count_if(positions_.begin(), positions_.end(), [](const auto& p) { return bool(p); }));
 }
 
-Transform* StartPositions::Next() {
+std::vector<NetworkStartPosition*> StartPositions::Usable() const {
     std::vector<NetworkStartPosition*> usable;
     for (const auto& p : positions_)
         if (NetworkStartPosition* position = p.Get(); position && position->isActiveAndEnabled())
             usable.push_back(position);
-    if (usable.empty()) return nullptr;
+    return usable;
+}
+
+Transform* StartPositions::Pick(const std::vector<NetworkStartPosition*>& candidates) {
+    if (candidates.empty()) return nullptr;
     std::size_t index;
     if (mode == Mode::RoundRobin) {
-        index = next_ % usable.size();
+        index = next_ % candidates.size();
         next_ = index + 1;
     } else {
-        index = std::uniform_int_distribution<std::size_t>(0, usable.size() - 1)(random_);
+        index = std::uniform_int_distribution<std::size_t>(0, candidates.size() - 1)(random_);
     }
-    return &usable[index]->transform();
+    return &candidates[index]->transform();
+}
+
+Transform* StartPositions::Next() {
+    return Pick(Usable());
+}
+
+Transform* StartPositions::NextFree(const std::vector<Vec3>& occupied, float clearance) {
+    const std::vector<NetworkStartPosition*> usable = Usable();
+    std::vector<NetworkStartPosition*> free;
+    NetworkStartPosition* leastCrowded = nullptr;
+    float widest = -1;
+    for (NetworkStartPosition* position : usable) {
+        float nearest = std::numeric_limits<float>::max();
+        for (const Vec3& place : occupied)
+            nearest = std::min(nearest, glm::distance(place, position->transform().position()));
+        if (nearest > clearance) free.push_back(position);
+        if (nearest > widest) {
+            widest = nearest;
+            leastCrowded = position;
+        }
+    }
+    if (!free.empty()) return Pick(free);
+    return leastCrowded ? &leastCrowded->transform() : nullptr;
 }
 
 }  // namespace survival

@@ -8,6 +8,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
+#include "engine/math/vector.h"
 
 namespace survival {
 
@@ -29,6 +30,9 @@ class StartPositions {
 
     /// The next start position, or nullptr when the world has none (inactive ones are skipped).
     Transform* Next();
+    /// The next start position with none of `occupied` within `clearance` of it; when every
+    /// one has, the one whose nearest occupant is farthest away. nullptr without any.
+    Transform* NextFree(const std::vector<Vec3>& occupied, float clearance);
     void Seed(uint32_t seed) { random_.seed(seed); }
     std::size_t size() const;
 
@@ -36,6 +40,10 @@ class StartPositions {
     void Remove(NetworkStartPosition& position);
 
   private:
+    std::vector<NetworkStartPosition*> Usable() const;
+    /// Chooses among `candidates` by the mode.
+    Transform* Pick(const std::vector<NetworkStartPosition*>& candidates);
+
     std::vector<Ref<NetworkStartPosition>> positions_;
     std::size_t next_ = 0;
     std::mt19937 random_{7};

@@ -296,6 +296,17 @@ void CharacterControllerVelt::MoveInternal(const Vec3& moveVector, bool slideWhe
     {
         const OwnColliderHidden hidden(m_CapsuleCollider);
         MoveLoop(moveVector, tryToStickToGround, slideWhenMovingDown, doNotStepOffset);
+        if (StepClimbedTooHigh()) {
+            // A step that comes down on the edge of a ledge higher than the step height
+            // would count as ground there, and the next step would climb on from it; such a
+            // move is made again as if there were no step.
+            transform().SetPosition(m_StartPosition);
+            collisionFlags_ = CollisionFlags::None;
+            m_CollisionInfoColliders.clear();
+            m_CollisionInfoDictionary.clear();
+            m_DownCollisionNormal.reset();
+            MoveLoop(moveVector, tryToStickToGround, slideWhenMovingDown, true);
+        }
         UpdateGrounded(collisionFlags_, tryToStickToGround || moveVector.y <= 0);
     }
 
@@ -316,6 +327,12 @@ void CharacterControllerVelt::SplitMoveVector(const Vec3& moveVector, bool slide
     const Vec3 stepUp = vec3::up * stepOffset;
     const Vec3 stepDown = vec3::down * stepOffset;
     auto add = [this](const Vec3& v, bool canSlide) { m_MoveVectors.push_back({v, canSlide}); };
+    // The step's down piece is the last one added in each of the step branches.
+    auto addStepDown = [&](const Vec3& v) {
+        add(v, true);
+        stepDownPiece_ = static_cast<int>(m_MoveVectors.size()) - 1;
+    };
+    stepDownPiece_ = -1;
 
     if (moveVector.y > 0) {
         // The rise comes first.
@@ -329,9 +346,9 @@ void CharacterControllerVelt::SplitMoveVector(const Vec3& moveVector, bool slide
             add(horizontal, true);
             if (slideWhenMovingDown) {
                 add(vertical, true);
-                add(stepDown, true);
+                addStepDown(stepDown);
             } else {
-                add(vertical + stepDown, true);
+                addStepDown(vertical + stepDown);
             }
         } else {
             add(horizontal, true);
@@ -340,7 +357,7 @@ void CharacterControllerVelt::SplitMoveVector(const Vec3& moveVector, bool slide
     } else if (tryStep && CanStepOffset(horizontal)) {
         add(stepUp, false);
         add(horizontal, true);
-        add(stepDown, true);
+        addStepDown(stepDown);
     } else {
         add(horizontal, true);
     }
@@ -357,10 +374,13 @@ void CharacterControllerVelt::MoveLoop(const Vec3& moveVector, bool tryToStickTo
 
     Vec3 position = transform().position();
     bool triedToStick = false;
+    stepLandingPoint_.reset();
 
     for (int i = 0; i < k_MaxMoveIterations; ++i) {
         const bool collided =
             MoveMajorStep(remaining.moveVector, remaining.canSlide, triedToStick, position);
+        if (collided && !triedToStick && m_NextMoveVectorIndex - 1 == stepDownPiece_)
+            stepLandingPoint_ = obstaclePoint_;
 
         if (m_StuckInfo.UpdateStuck(position, remaining.moveVector, moveVector)) {
             remaining = {vec3::zero, true};
@@ -434,6 +454,7 @@ void CharacterControllerVelt::MoveAwayFromObstacle(Vec3& moveVector, const Rayca
                            &hitCapsule))
         MovePosition(penetrationDirection * penetrationDistance, nullptr, nullptr, position);
 
+    obstaclePoint_ = hitCapsule.point;
     if (tryGrounding) {
         // A stick-to-ground piece never slides.
         moveVector = vec3::zero;
@@ -465,6 +486,12 @@ void CharacterControllerVelt::MoveAwayFromObstacle(Vec3& moveVector, const Rayca
 
     if (direction.y < 0 && IsApproximately(direction.x, 0) && IsApproximately(direction.z, 0))
         m_DownCollisionNormal = normal;
+}
+
+bool CharacterControllerVelt::StepClimbedTooHigh() const {
+    if (stepDownPiece_ < 0 || !stepLandingPoint_) return false;
+    const float footAtStart = GetFootWorldPosition(m_StartPosition).y;
+    return stepLandingPoint_->y - footAtStart > stepOffset + k_StepHeightTolerance;
 }
 
 bool CharacterControllerVelt::CanStepOffset(const Vec3& moveVectorHorizontal) {
@@ -634,7 +661,12 @@ bool CharacterControllerVelt::GetPenetrationInfo(float& distance, Vec3& directio
         float pushDistance;
         if (ComputePenetration(o, *collider, includeSkinWidth, position, pushDirection,
                                pushDistance)) {
-            total += pushDirection * (pushDistance + k_CollisionOffset);
+            float push = pushDistance + k_CollisionOffset;
+            // Two characters that overlap drift apart rather than jump: a jump would be a
+            // burst of speed that neither of them walked.
+            if (collider->gameObject().GetComponent<CharacterControllerVelt>())
+                push = std::min(push, k_MaxCharacterPush);
+            total += pushDirection * push;
             found = true;
         } else if (hit && hit->collider.Get() == collider) {
             total += hit->normal * k_CollisionOffset;

@@ -115,6 +115,11 @@ class CharacterControllerVelt : public Component {
     static constexpr int k_MaxOverlapColliders = 10;
     static constexpr float k_CollisionOffset = 0.001f;
     static constexpr float k_MinStepOffsetHeight = 0.0001f;
+    /// Longest push out of another character's capsule in one penetration test (1 m/s at the
+    /// default step).
+    static constexpr float k_MaxCharacterPush = 0.02f;
+    /// How far above the step height a step's landing may touch: float noise, not a ledge.
+    static constexpr float k_StepHeightTolerance = 0.005f;
     static constexpr float k_SmallMoveVector = 0.000001f;
     static constexpr float k_MaxAngleToUseRaycastNormal = 5;
     static constexpr float k_RaycastScaleDistance = 2;
@@ -241,6 +246,9 @@ class CharacterControllerVelt : public Component {
                               float distance, bool canSlide, bool tryGrounding,
                               bool hitSmallCapsule, Vec3& position);
     bool CanStepOffset(const Vec3& moveVectorHorizontal);
+    /// Whether the last move loop took a step whose down piece came to rest on something
+    /// higher than the step height above the feet at the start of the move.
+    bool StepClimbedTooHigh() const;
     bool CheckSteepSlopeAhead(const Vec3& moveVector, bool alsoCheckForStepOffset);
     bool CheckSteepSlopAhead(const Vec3& direction, float distance, const Vec3& offset);
     bool CanStickToGround(const Vec3& moveVector, MoveVector& getDownMoveVector) const;
@@ -307,6 +315,12 @@ class CharacterControllerVelt : public Component {
     std::vector<Collider*> m_OverlapCapsuleColliders;
     Ref<GameObject> playerRoot_;
     float lastSlideVerticalVelocity_ = 0;
+    /// Index in m_MoveVectors of the piece that brings a step back down; -1 without a step.
+    int stepDownPiece_ = -1;
+    /// Where the step's down piece last touched an obstacle, when it touched one.
+    std::optional<Vec3> stepLandingPoint_;
+    /// Contact point of the obstacle the last sweep reacted to.
+    Vec3 obstaclePoint_{0, 0, 0};
     bool initialized_ = false;
     /// Reused by every cast so that a move does not allocate results.
     std::vector<RaycastHit> hits_;

@@ -62,6 +62,7 @@ PlayerMovement::PlayerMovement() {
 
 void PlayerMovement::Awake() {
     ClampBufferSettings();
+    world().Registry<MovingPlayers>().all.push_back(this);
     combat_ = GetComponent<Combat>();
     controller_ = GetComponent<CharacterControllerVelt>();
     controllerCollider_ = GetComponent<CapsuleCollider>();
@@ -78,6 +79,10 @@ void PlayerMovement::Awake() {
         feetAudio_ = GetComponent<AudioSource>();
     }
     if (!controller_) log::Warning(name() + ": PlayerMovement needs a CharacterControllerVelt");
+}
+
+void PlayerMovement::OnDestroy() {
+    std::erase(world().Registry<MovingPlayers>().all, this);
 }
 
 CharacterControllerVelt* PlayerMovement::controller() const {
@@ -542,6 +547,11 @@ void PlayerMovement::Warp(const Vec3& position, const Quat& rotation) {
         // Moves the clients made before this point are void from now on.
         route = static_cast<uint8_t>(route + 1);
         pendingMoves.clear();
+        lastClaim_ = position;
+        bounds_.Restart();
+        overrun_ = false;
+        moveAllowance_ = 0;
+        lastAdmitTime_ = -1;
         CallObservers<&PlayerMovement::RpcForceReset>(position, route);
     }
 }
@@ -609,9 +619,29 @@ void PlayerMovement::CmdFixedMove(Move move) {
         return;
     }
     if (move.route != route) return;  // made before the last reset
-    if (!isLocalPlayer() && pendingMoves.size() < static_cast<std::size_t>(maxMoveBuffer))
-        pendingMoves.push_back(move);
+    if (!isLocalPlayer()) Admit(move);
     CallObservers<&PlayerMovement::RpcFixedMove>(move);
+}
+
+void PlayerMovement::Admit(const Move& move) {
+    // The owner makes one move per step of its clock, so the real time since the last move
+    // says how many may have come by now (the game clock may lag it on a slow server): moves
+    // that come late come in a batch, and a batch of late moves is taken, while moves ahead
+    // of the clock by more than that are not.
+    const double now = time().realtimeSinceStartup();
+    if (lastAdmitTime_ < 0) lastAdmitTime_ = now;
+    moveAllowance_ = std::min(moveAllowance_ + (now - lastAdmitTime_) / time().fixedDeltaTime(),
+                              static_cast<double>(k_LateMoves));
+    lastAdmitTime_ = now;
+    const auto queued = static_cast<int32_t>(pendingMoves.size());
+    const bool room =
+        queued < maxMoveBuffer || (moveAllowance_ >= 1 && queued < maxMoveBuffer + k_LateMoves);
+    if (!room || moveAllowance_ < -k_LateMoves) {
+        overrun_ = true;
+        return;
+    }
+    pendingMoves.push_back(move);
+    moveAllowance_ -= 1;
 }
 
 void PlayerMovement::RpcFixedMove(Move move) {
@@ -674,17 +704,23 @@ bool PlayerMovement::DeadOnServer() const {
 }
 
 bool PlayerMovement::IsValidMove(const Vec3& move) const {
-    return glm::length(move) <= epsilon || !DeadOnServer();
+    // A dead body still falls; how fast is the bounds' business.
+    const Vec3 moving{move.x, std::max(move.y, 0.0f), move.z};
+    return glm::length(moving) <= epsilon || !DeadOnServer();
 }
 
 bool PlayerMovement::WasValidSpeed(const Vec3& moveVelocity, MoveState previousState,
-                                   MoveState nextState, bool combining) const {
+                                   MoveState nextState, bool combining, float extraSpeed) const {
     const float speed = glm::length(Vec2{moveVelocity.x, moveVelocity.z});
     // In double: AIRBORNE's limit times the tolerance would overflow a float.
     double limit =
         std::max(GetMaximumSpeedForState(previousState), GetMaximumSpeedForState(nextState)) *
         (1.0 + validSpeedTolerance);
+    // A dead body may still slide or be pushed by as much as a dead player may move.
+    if (previousState == MoveState::DEAD || nextState == MoveState::DEAD)
+        limit = std::max(limit, static_cast<double>(epsilon / time().fixedDeltaTime()));
     if (combining) limit *= 2;
+    limit += extraSpeed;
     if (speed <= limit) return true;
     log::Info(name() +
               " move rejected because too fast: combining=" + (combining ? "True" : "False") +
@@ -695,8 +731,11 @@ bool PlayerMovement::WasValidSpeed(const Vec3& moveVelocity, MoveState previousS
 
 void PlayerMovement::ApplyFallDamage() {
     const float fall = std::fabs(lastFallVelocity.y);
-    if (fall < fallDamageMinimumMagnitude) return;
-    const auto damage = static_cast<int32_t>(std::nearbyint(fall * fallDamageMultiplier));
+    if (!(fall >= fallDamageMinimumMagnitude)) return;
+    // Clamped before the conversion: a claimed fall can be far beyond what 32 bits hold.
+    const double raw = std::nearbyint(static_cast<double>(fall) * fallDamageMultiplier);
+    const auto damage = static_cast<int32_t>(
+        std::clamp(raw, 0.0, static_cast<double>(std::numeric_limits<int32_t>::max())));
     if (Health* h = health_.Get()) h->SetCurrent(h->current() - damage);
     if (Combat* c = combat_.Get())
         c->CallObservers<&Combat::RpcOnReceivedDamage>(damage, transform().position(),
@@ -716,7 +755,10 @@ void PlayerMovement::ReplayMoves(const Move& target, const Move* first, bool com
                      UtcNow());
         return;
     }
+    const float extraSpeed = server ? PushAllowance(lastClaim_.value_or(start)) : 0;
     state = target.state;
+    // The owner's capsule took this posture before it made the move.
+    FitCapsuleTo(state);
     transform().SetRotation(math::Euler(0, target.yRotation, 0));
     c->Move(delta);
     if (combining) {
@@ -726,29 +768,127 @@ void PlayerMovement::ReplayMoves(const Move& target, const Move* first, bool com
         bodyVelocity = c->velocity();
     }
     if (!server) return;
-    if (!WasValidSpeed(bodyVelocity, previousState, state, combining)) Warp(start);
+    if (!ClaimsAreValid(target, first, previousState, start, combining, extraSpeed)) {
+        // The reset sends the owner back to where this step began; no position check is due.
+        Warp(start);
+        return;
+    }
     RubberbandCheck(target.position);
+}
+
+bool PlayerMovement::ClaimsAreValid(const Move& target, const Move* first, MoveState previousState,
+                                    const Vec3& start, bool combining, float extraSpeed) {
+    const float dt = time().fixedDeltaTime();
+    const MoveBounds::Limits limits = BoundsLimits();
+    const bool supported = IsSupported(target.state);
+    // Measured between the owner's own claims: a gap to the server's capsule (it was blocked,
+    // or pushed) is the position check's business, not speed.
+    Vec3 from = lastClaim_.value_or(start);
+    MoveState fromState = previousState;
+    for (const Move* move : {first, &target}) {
+        if (!move) continue;
+        const Vec3 velocity = (move->position - from) / dt;
+        if (!WasValidSpeed(velocity, fromState, move->state, combining, extraSpeed)) return false;
+        const float stateSpeed = std::min(
+            std::max(GetMaximumSpeedForState(fromState), GetMaximumSpeedForState(move->state)),
+            limits.groundSpeed);
+        if (const auto refusal = bounds_.Check(limits, velocity, fromState, move->state, stateSpeed,
+                                               extraSpeed, supported)) {
+            log::Info(name() + " move rejected because " + *refusal +
+                      " state=" + MoveStateName(fromState) + "=>" + MoveStateName(move->state));
+            return false;
+        }
+        from = move->position;
+        fromState = move->state;
+    }
+    lastClaim_ = target.position;
+    return true;
+}
+
+float PlayerMovement::PushAllowance(const Vec3& from) const {
+    // Two capsules that overlap push apart on both sides; that much speed is no cheat. The
+    // server has the others where it replayed them, the owner saw them somewhere between
+    // their last replayed and last received claims: an overlap in any of these pushes.
+    const CharacterControllerVelt* c = controller();
+    // Each controller keeps its skin clear of the other's capsule.
+    const float contact = 2 * (c->scaledRadius() + c->skinWidth);
+    float deepest = 0;
+    auto overlap = [&](const Vec3& at) {
+        const Vec3 apart = at - from;
+        if (std::fabs(apart.y) < c->scaledHeight())
+            deepest = std::max(deepest, contact - std::hypot(apart.x, apart.z));
+    };
+    for (const PlayerMovement* other : world().Registry<MovingPlayers>().all) {
+        if (other == this) continue;
+        overlap(other->transform().position());
+        if (other->lastClaim_) overlap(*other->lastClaim_);
+        if (!other->pendingMoves.empty()) {
+            overlap(other->pendingMoves.front().position);
+            overlap(other->pendingMoves.back().position);
+        }
+    }
+    return std::min(deepest, contact) / time().fixedDeltaTime();
+}
+
+MoveBounds::Limits PlayerMovement::BoundsLimits() const {
+    MoveBounds::Limits limits;
+    limits.groundSpeed = std::max(walkSpeed, runSpeed);
+    limits.takeOffSpeed = std::max(jumpSpeed, climbSpeed);
+    limits.gravity = std::fabs(PhysicsWorld::Of(world()).gravity().y) * gravityMultiplier;
+    if (const CharacterControllerVelt* c = controller()) limits.stepHeight = c->stepOffset;
+    limits.tolerance = validSpeedTolerance;
+    limits.step = time().fixedDeltaTime();
+    return limits;
+}
+
+bool PlayerMovement::IsSupported(MoveState moveState) const {
+    if (moveState == MoveState::CLIMBING || moveState == MoveState::SWIMMING) return true;
+    CharacterControllerVelt* c = controller_.Get();
+    if (c && c->isGrounded()) return true;
+    // A little more than the grounded test's reach: the replay's capsule may hover a hair
+    // above a step it came up.
+    constexpr float kSupportDistance = 0.05f;
+    return c &&
+           c->CheckCollisionBelow(kSupportDistance, transform().position(), vec3::zero, true, true);
+}
+
+void PlayerMovement::FitCapsuleTo(MoveState moveState) {
+    const CharacterControllerVelt* c = controller();
+    if (!c) return;
+    const float wanted = c->ValidateHeight(FactorOf(moveState) * c->defaultHeight());
+    if (std::fabs(c->height - wanted) > 1e-4f) Resize(FactorOf(moveState));
 }
 
 void PlayerMovement::ReplayStep() {
     CharacterControllerVelt* c = controller();
     const bool server = identity() && isServer();
-    if (state != lastState) Resize(FactorOf(state));
+    // A posture the capsule could not take before (something above) is tried again.
+    FitCapsuleTo(state);
     if (!c->isGrounded()) lastFallVelocity = bodyVelocity;
-    const auto queued = static_cast<int32_t>(pendingMoves.size());
-    if (queued > 0 && queued >= minMoveBuffer) {
-        if (server && queued >= maxMoveBuffer) {
-            Warp(transform().position());
-        } else if (queued < 2 || queued < combineMovesAfter) {
-            const Move move = pendingMoves.front();
-            pendingMoves.pop_front();
-            ReplayMoves(move, nullptr, false);
-        } else {
-            const Move first = pendingMoves.front();
-            pendingMoves.pop_front();
-            const Move second = pendingMoves.front();
-            pendingMoves.pop_front();
-            ReplayMoves(second, &first, true);
+    auto queued = static_cast<int32_t>(pendingMoves.size());
+    if (server && overrun_) {
+        // More moves than the clock allows: faster than any honest owner.
+        overrun_ = false;
+        Warp(transform().position());
+        log::Info(name() + " moves came faster than the clock allows: force reset to: " +
+                  Text(transform().position()));
+    } else if (queued > 0 && queued >= minMoveBuffer) {
+        // A batch of late moves beyond the buffer is caught up with in this step, two at a time.
+        const uint8_t routeBefore = route;
+        int rounds = server && queued >= maxMoveBuffer ? (queued - combineMovesAfter) / 2 + 1 : 1;
+        for (; rounds > 0 && route == routeBefore; --rounds) {
+            queued = static_cast<int32_t>(pendingMoves.size());
+            if (queued < 2 || queued < combineMovesAfter) {
+                const Move move = pendingMoves.front();
+                pendingMoves.pop_front();
+                ReplayMoves(move, nullptr, false);
+            } else {
+                const Move first = pendingMoves.front();
+                pendingMoves.pop_front();
+                const Move second = pendingMoves.front();
+                pendingMoves.pop_front();
+                ReplayMoves(second, &first, true);
+            }
         }
     }
     if (server && lastState == MoveState::AIRBORNE && state != MoveState::AIRBORNE)

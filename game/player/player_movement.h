@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "engine/math/curve.h"
 #include "engine/math/vector.h"
 #include "game/common/network_component_non_alloc.h"
+#include "game/player/move_bounds.h"
 #include "game/player/move_state.h"
 
 namespace survival {
@@ -31,6 +33,12 @@ class Endurance;
 class Health;
 class Input;
 class PlayerLook;
+class PlayerMovement;
+
+/// The world's players with movement, for the server's checks of one against the others.
+struct MovingPlayers {
+    std::vector<PlayerMovement*> all;
+};
 
 /// Name of a movement state ("IDLE"), or "" for a value outside the enumeration.
 const char* MoveStateName(MoveState state);
@@ -182,10 +190,12 @@ class PlayerMovement : public NetworkComponentNonAlloc,
     /// Server: resets the client to the replayed position when its claim is too far from it.
     void RubberbandCheck(const Vec3& expectedPosition);
     float GetMaximumSpeedForState(MoveState moveState) const;
-    /// False for a move longer than epsilon by a dead player.
+    /// False for a move longer than epsilon by a dead player; falling does not count.
     bool IsValidMove(const Vec3& move) const;
+    /// Whether the horizontal speed is within what the states allow; `extraSpeed` is what a
+    /// push out of another player may add. A dead player may move by epsilon per step.
     bool WasValidSpeed(const Vec3& moveVelocity, MoveState previousState, MoveState nextState,
-                       bool combining) const;
+                       bool combining, float extraSpeed = 0) const;
     /// Server: health lost for landing at lastFall's vertical speed.
     void ApplyFallDamage();
     /// One replay step of the received moves (server and other clients).
@@ -253,6 +263,7 @@ class PlayerMovement : public NetworkComponentNonAlloc,
 
   protected:
     void Awake() override;
+    void OnDestroy() override;
     void Update() override;
     void FixedUpdate() override;
 
@@ -275,6 +286,30 @@ class PlayerMovement : public NetworkComponentNonAlloc,
     /// Puts the capsule at `position` without a collision test.
     void Place(const Vec3& position, const Quat& rotation);
     void ReplayMoves(const Move& target, const Move* first, bool combining);
+    /// Server: whether the moves of one replay step, measured from the last claimed position,
+    /// are within the speed limits and the bounds of the air; logs why not.
+    bool ClaimsAreValid(const Move& target, const Move* first, MoveState previousState,
+                        const Vec3& start, bool combining, float extraSpeed);
+    MoveBounds::Limits BoundsLimits() const;
+    /// Server: the speed a push out of other players may add to a move from `from`, m/s.
+    float PushAllowance(const Vec3& from) const;
+    /// Whether the server's capsule stands on something in `moveState`: ground below it, or
+    /// the ladder or water the state needs.
+    bool IsSupported(MoveState moveState) const;
+    /// Gives the capsule the height of `moveState` where it fits.
+    void FitCapsuleTo(MoveState moveState);
+    /// Server: queues a received move when the buffer or the clock has room for it.
+    void Admit(const Move& move);
+    /// How many moves later or earlier than the server's clock a batch may come.
+    static constexpr int32_t k_LateMoves = 25;
+    /// Moves the server's clock allows that have not come yet (negative: ahead of it).
+    double moveAllowance_ = 0;
+    double lastAdmitTime_ = -1;
+    /// A move came that no buffer or clock had room for: the next step resets.
+    bool overrun_ = false;
+    /// Server: where the owner last said the player got to (the place of the last reset).
+    std::optional<Vec3> lastClaim_;
+    MoveBounds bounds_;
 
     Ref<Health> health_;
     Ref<Combat> combat_;

@@ -3,8 +3,8 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/net/network_client.h"
-#include "engine/net/start_positions.h"
 #include "game/controller/character_controller_velt.h"
+#include "game/player/free_start_position.h"
 #include "game/player/move_state.h"
 #include "game/survival/energies.h"
 
@@ -32,7 +32,7 @@ void PlayerRespawning::Update() {
 
 void PlayerRespawning::OnRespawn() {
     if (!RequireServer("PlayerRespawning.OnRespawn")) return;
-    if (Transform* start = world().Registry<StartPositions>().Next()) {
+    if (Transform* start = FreeStartPosition(world(), &gameObject())) {
         const Vec3 position = start->position();
         const Quat rotation = start->rotation();
         if (auto* motion = GetComponent<IPlayerMotion>()) {

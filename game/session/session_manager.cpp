@@ -8,9 +8,9 @@
 #include "engine/net/add_player_message.h"
 #include "engine/net/network_identity.h"
 #include "engine/net/spawnable_templates.h"
-#include "engine/net/start_positions.h"
 #include "game/persistence/character_persistence.h"
 #include "game/persistence/database.h"
+#include "game/player/free_start_position.h"
 #include "game/player/player.h"
 #include "game/session/login_authenticator.h"
 #include "game/session/name_rules.h"
@@ -222,7 +222,7 @@ GameObject* SessionManager::CreateCharacter(const ObjectTemplate& playerClass,
                                             const std::string& name, const std::string& account) {
     Vec3 position = vec3::zero;
     Quat rotation = quat::identity;
-    if (Transform* start = world().Registry<StartPositions>().Next()) {
+    if (Transform* start = FreeStartPosition(world(), nullptr)) {
         position = start->position();
         rotation = start->rotation();
     }

@@ -80,6 +80,7 @@ bool BotClient::Start(const std::shared_ptr<Clock>& clock) {
     if (options_.play > 0 || cheat) {
         pilot_ = std::make_unique<BotPilot>(world_, *input_, cheat.value_or(BotCheat::None),
                                             setup_.number, setup_.lanes);
+        pilot_->print = [this](const std::string& line) { Print(line); };
         follower_ = std::make_unique<RemotePlayerFollower>(world_);
     }
     if (!options_.doScript.empty()) {

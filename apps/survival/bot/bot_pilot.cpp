@@ -46,6 +46,10 @@ constexpr float kSpeedCheatSeconds = 0.4f;
 constexpr float kSpeedCheatFactor = 3;
 constexpr float kTeleportDistance = 4;
 constexpr float kDeadMoveDistance = 0.5f;
+// A jump rises at 7 m/s and crosses the ground at 8 at most.
+constexpr float kFlySeconds = 0.3f;
+constexpr float kFlyRise = 25;
+constexpr float kFlyAhead = 30;
 // A reset this soon after a cheat answers it.
 constexpr double kRefusalWindow = 1.0;
 // Degrees off the target's bearing beyond which the bot stops to turn: on its lane it keeps
@@ -74,6 +78,7 @@ std::optional<BotCheat> ParseBotCheat(const std::string& text) {
     if (text == "speed") return BotCheat::Speed;
     if (text == "teleport") return BotCheat::Teleport;
     if (text == "dead-move") return BotCheat::DeadMove;
+    if (text == "fly") return BotCheat::Fly;
     return std::nullopt;
 }
 
@@ -91,6 +96,7 @@ BotPilot::~BotPilot() {
 }
 
 void BotPilot::Update() {
+    const double frame = world_.time().time() - now_;
     now_ = world_.time().time();
     Player* player = Player::localPlayer(world_);
     if (!player) {
@@ -114,7 +120,7 @@ void BotPilot::Update() {
     if (dead && phase_ != Phase::Dead) {
         phase_ = Phase::Dead;
         diedAt_ = now_;
-        EndSpeedCheat();
+        EndCheat();
     } else if (!dead && phase_ == Phase::Dead) {
         phase_ = Phase::Waiting;
         aliveSince_ = now_ + 0.5;
@@ -144,11 +150,13 @@ void BotPilot::Update() {
             } else if (Steer(LanePoint(lane_.near), false, kTurnWhileLeaving)) {
                 phase_ = Phase::Patrol;
                 outward_ = true;
+                if (print) print("patrolling");
             }
             break;
         case Phase::Patrol:
             Patrol();
             Cheat();
+            if (flying_) Fly(static_cast<float>(frame));
             break;
         case Phase::GoingOut:
             if (lane_.joining) {
@@ -192,6 +200,8 @@ void BotPilot::NoteResets() {
     if (!cheatAnswered_ && now_ - lastCheat_ <= kRefusalWindow) {
         ++stats_.refused;
         cheatAnswered_ = true;
+        // Answered: the server has the body back on the ground.
+        if (flying_) EndCheat();
     }
 }
 
@@ -396,8 +406,9 @@ void BotPilot::Patrol() {
 
 void BotPilot::Cheat() {
     PlayerMovement& movement = *movement_.Get();
-    if (cheatUntil_ >= 0 && now_ >= cheatUntil_) EndSpeedCheat();
-    if (cheat_ != BotCheat::Speed && cheat_ != BotCheat::Teleport) return;
+    if (cheatUntil_ >= 0 && now_ >= cheatUntil_) EndCheat();
+    if (cheat_ != BotCheat::Speed && cheat_ != BotCheat::Teleport && cheat_ != BotCheat::Fly)
+        return;
     if (now_ < nextCheat_ || cheatUntil_ >= 0) return;
     // On the ground and walking straight, with room ahead on the lane: airborne moves have
     // no speed limit, so a cheat there would prove nothing.
@@ -413,13 +424,27 @@ void BotPilot::Cheat() {
         movement.walkSpeed = normalWalkSpeed_ * kSpeedCheatFactor;
         movement.runSpeed = normalRunSpeed_ * kSpeedCheatFactor;
         cheatUntil_ = now_ + kSpeedCheatSeconds;
+    } else if (cheat_ == BotCheat::Fly) {
+        flying_ = true;
+        cheatUntil_ = now_ + kFlySeconds;
     } else {
         movement.Warp(position + Flat(player_->transform().forward()) * kTeleportDistance);
     }
     NoteCheat(kCheatInterval);
 }
 
-void BotPilot::EndSpeedCheat() {
+void BotPilot::Fly(float frame) {
+    PlayerMovement& movement = *movement_.Get();
+    const Transform& body = player_->transform();
+    // Placed, not moved: the capsule would stop at nothing in the open anyway, and the state
+    // machine keeps the body in the air while it is not grounded.
+    movement.state = MoveState::AIRBORNE;
+    movement.Warp(body.position() + Vec3{0, kFlyRise * frame, 0} +
+                  Flat(body.forward()) * (kFlyAhead * frame));
+}
+
+void BotPilot::EndCheat() {
+    flying_ = false;
     if (cheatUntil_ < 0) return;
     cheatUntil_ = -1;
     if (PlayerMovement* movement = movement_.Get()) {

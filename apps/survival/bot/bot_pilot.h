@@ -5,6 +5,7 @@
 // moves the server must refuse, and counts the resets that answer them.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -40,9 +41,12 @@ enum class BotCheat {
     Teleport,
     /// Walks off the edge of the world to die out of the zone, then moves while dead.
     DeadMove,
+    /// Takes off into the air for a moment, rising and crossing the ground far faster than
+    /// any jump.
+    Fly,
 };
 
-/// "speed", "teleport" or "dead-move"; nullopt for anything else.
+/// "speed", "teleport", "dead-move" or "fly"; nullopt for anything else.
 std::optional<BotCheat> ParseBotCheat(const std::string& text);
 
 /// The lanes the bots of one process have taken: they spread without having to see each
@@ -79,6 +83,8 @@ class BotPilot {
 
     /// Once per frame, before the world's tick: looks at the local player and sets the input.
     void Update();
+    /// Where the pilot says what it does (once on its lane, it says "patrolling").
+    std::function<void(const std::string&)> print;
     const BotStats& stats() const { return stats_; }
 
   private:
@@ -118,7 +124,9 @@ class BotPilot {
     void Patrol();
     void Cheat();
     void MoveWhileDead();
-    void EndSpeedCheat();
+    void EndCheat();
+    /// One frame of the fly cheat: the body is carried up and ahead.
+    void Fly(float frame);
     void NoteCheat(double nextAfter);
     void NoteResets();
     Vec3 LanePoint(float distance) const;
@@ -147,6 +155,8 @@ class BotPilot {
     double lastJump_ = -1e9;
     double nextCheat_ = 0;
     double cheatUntil_ = -1;
+    bool flying_ = false;
+    double lastFrame_ = 0;
     double lastCheat_ = -1e9;
     bool cheatAnswered_ = true;
     double diedAt_ = 0;

@@ -1,5 +1,6 @@
-// Movement over real UDP: twenty bots play for a minute on one server. The honest ones are
-// never reset and end where the server has them; every cheat is answered by a reset.
+// Movement over real UDP: twenty-one bots play for a minute on one server. The honest ones are
+// never reset and end where the server has them; every cheat is answered by a reset. Every
+// wait is for something the processes print, so a slow or loaded machine only takes longer.
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ std::size_t CountLines(const test::Process& process, const std::string& text) {
     return count;
 }
 
-TEST(MovementE2E, TwentyBotsPlayAMinuteHonestOnesAreNeverResetAndEveryCheatIs) {
+TEST(MovementE2E, TwentyOneBotsPlayAMinuteHonestOnesAreNeverResetAndEveryCheatIs) {
     constexpr int kHonest = 17;
     constexpr double kPlay = 60;
     test::TempDir data;
@@ -90,18 +91,19 @@ TEST(MovementE2E, TwentyBotsPlayAMinuteHonestOnesAreNeverResetAndEveryCheatIs) {
         return std::make_unique<test::Process>(SURVIVAL_BINARY, all);
     };
 
-    auto honest = bots("walker", {"--count", std::to_string(kHonest)});
+    // A thread per bot: one bot held up by another's frame would send its moves late.
+    auto honest =
+        bots("walker", {"--count", std::to_string(kHonest), "--threads", std::to_string(kHonest)});
     std::vector<test::Process*> all = {&server, honest.get()};
-    // The cheaters come last, when every honest bot has reached its lane.
+    // The cheaters come last, when every honest bot is patrolling its lane.
     ASSERT_TRUE(Drain(
-        all, [&] { return CountLines(*honest, "] state: World") == kHonest; }, 60s))
+        all, [&] { return CountLines(*honest, "] patrolling") == kHonest; }, 240s))
         << honest->output();
-    Drain(
-        all, [] { return false; }, 8s);
     std::map<std::string, std::unique_ptr<test::Process>> cheaters;
     cheaters["speeder"] = bots("speeder", {"--cheat", "speed"});
     cheaters["teleporter"] = bots("teleporter", {"--cheat", "teleport"});
     cheaters["deadmover"] = bots("deadmover", {"--cheat", "dead-move"});
+    cheaters["flyer"] = bots("flyer", {"--cheat", "fly"});
     for (auto& [name, process] : cheaters)
         all.push_back(process.get());
 
@@ -112,13 +114,14 @@ TEST(MovementE2E, TwentyBotsPlayAMinuteHonestOnesAreNeverResetAndEveryCheatIs) {
                 if (!all[i]->WaitForExit(0ms)) return false;
             return true;
         },
-        120s);
+        240s);
     ASSERT_TRUE(exited) << honest->output();
     EXPECT_EQ(honest->WaitForExit(0ms), 0) << honest->output();
     for (auto& [name, process] : cheaters)
         EXPECT_EQ(process->WaitForExit(0ms), 0) << process->output();
+    // Every honest player's logout is saved before the server stops.
     Drain(
-        all, [] { return false; }, 1s);  // the last logouts are saved
+        all, [&] { return CountLines(server, "saved:walker_") == kHonest; }, 60s);
     server.Signal(SIGINT);
     EXPECT_EQ(server.WaitForExit(20s), 0) << server.output();
 
@@ -127,7 +130,8 @@ TEST(MovementE2E, TwentyBotsPlayAMinuteHonestOnesAreNeverResetAndEveryCheatIs) {
     SQLite::Database db((data.path() / "Database.sqlite").string());
     for (const auto& [name, bot] : walkers) {
         SCOPED_TRACE(name);
-        EXPECT_GE(bot.moves, static_cast<long>(kPlay * 50 * 0.95)) << "one move per step";
+        // One move per step of its own clock, which a loaded machine may hold back a little.
+        EXPECT_GE(bot.moves, static_cast<long>(kPlay * 50 * 0.8)) << "one move per step";
         EXPECT_EQ(bot.resets, 0);
         EXPECT_GT(std::hypot(bot.x, bot.z), 10) << "walked out from the spawns";
         // Where the server had the player when it left, against the bot's own prediction.

@@ -88,16 +88,6 @@ INSTANTIATE_TEST_SUITE_P(
                  {0, 0, kWalk},
                  20,
                  {0, 0.2f, 2}},
-        // The step probe reaches the move's length times the radius ahead: 0.05 m for these
-        // steps, too short to see a 0.35 m edge under the raised capsule, so the raised
-        // piece slides up over it. A single 1 m move (probe 0.5 m) is refused above.
-        WalkCase{"ShortStepsClimbLedge35cm",
-                 [](ControllerScene& s) { Ledge(s, 0.35f); },
-                 {0, 0, 0},
-                 true,
-                 {0, 0, kWalk},
-                 20,
-                 {0, 0.35f, 2}},
         WalkCase{"ClimbsSlopeAtTheLimit",
                  [](ControllerScene& s) {
                      s.Ground();
@@ -126,6 +116,51 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  {0, 0, 0}}),
     [](const auto& info) { return info.param.name; });
+
+// Walking into a ledge at every pace: a ledge below the 0.3 m step height is climbed, one
+// above it never is, however short or long the steps.
+TEST(Move, LedgesAreClimbedUpToTheStepHeightAtEveryPace) {
+    for (const float pace : {0.03f, 0.1f, 0.16f}) {
+        for (const float high : {0.1f, 0.2f, 0.28f, 0.32f, 0.35f, 0.5f, 0.65f, 0.8f}) {
+            SCOPED_TRACE(testing::Message() << high << " m ledge, " << pace << " m per step");
+            ControllerScene scene;
+            Ledge(scene, high);
+            auto& controller = scene.Controller({0, 0, 0});
+            float highest = 0;
+            for (int i = 0; i < static_cast<int>(2.5f / pace); ++i) {
+                controller.Move({0, 0, pace});
+                highest = std::max(highest, ControllerScene::Feet(controller).y);
+            }
+            const Vec3 feet = ControllerScene::Feet(controller);
+            if (high < controller.stepOffset) {
+                EXPECT_NEAR(feet.y, high, kTolerance);
+                EXPECT_GT(feet.z, 2) << "walked on across the ledge";
+            } else {
+                EXPECT_LT(highest, controller.stepOffset) << "never higher than a step";
+                EXPECT_NEAR(feet.y, 0, kTolerance);
+                EXPECT_LT(feet.z, 1) << "stopped in front of the face";
+            }
+        }
+    }
+}
+
+TEST(Move, OverlappingCharactersDriftApartInsteadOfJumping) {
+    ControllerScene scene;
+    scene.Ground();
+    scene.Controller({0.4f, 0, 0}, false, "Other");
+    auto& controller = scene.Controller({0, 0, 0});
+    float longest = 0;
+    Vec3 previous = controller.transform().position();
+    for (int i = 0; i < 60; ++i) {
+        controller.Move({0, 0, 0.001f});
+        const Vec3 p = controller.transform().position();
+        longest = std::max(longest, glm::length(Vec2{p.x - previous.x, p.z - previous.z}));
+        previous = p;
+    }
+    // 2 cm per penetration test, a few tests a move: far less than the 0.68 m of overlap.
+    EXPECT_LT(longest, 0.05f) << "no jump out of the other capsule";
+    EXPECT_LT(previous.x, -0.6f) << "but it did get out";
+}
 
 TEST(Move, PushIntoSteepSlopeGainsAtMostOneMillimetre) {
     ControllerScene scene;

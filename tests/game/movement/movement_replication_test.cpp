@@ -19,6 +19,7 @@
 #include "game/player/move_codec.h"
 #include "game/player/player_movement.h"
 #include "game/player/register_movement_components.h"
+#include "game/survival/combat.h"
 #include "game/survival/death_behaviours.h"
 #include "game/survival/energies.h"
 #include "tests/game/movement/networked_worlds.h"
@@ -129,6 +130,43 @@ TEST_F(MovementReplication, BufferRulesReplayOneOrTwoAndAFullQueueResets) {
     EXPECT_TRUE(other->pendingMoves.empty());
 }
 
+TEST_F(MovementReplication, ALateBatchOfHonestMovesIsCaughtUpWithoutAReset) {
+    GameObject& ground = server->CreateUnconstructedObject("Ground", nullptr);
+    ground.transform().SetPosition({0, -0.5f, 0});
+    ground.AddComponent<BoxCollider>().size = {100, 1, 100};
+    server->FinishConstruction(ground);
+    SpawnPlayer();
+    onServer->SetEnabled(true);  // replays on the server's own steps
+    auto walk = [&](int moves) {
+        for (int i = 0; i < moves; ++i) {
+            claimed.x += 0.1f;  // 5 m/s
+            owner->CallCommand<&PlayerMovement::CmdFixedMove>(
+                Move{owner->route, MoveState::WALKING, claimed, 90});
+        }
+    };
+    for (int i = 0; i < 30; ++i) {
+        walk(1);
+        Step(1);
+    }
+    // The owner stalls for 0.3 s, then its moves of that time come all at once.
+    Step(15);
+    walk(15);
+    for (int i = 0; i < 30; ++i) {
+        Step(1);
+        walk(1);
+    }
+    Step(5);
+    EXPECT_EQ(onServer->route, 0) << "never reset";
+    EXPECT_NEAR(ServerPosition().x, claimed.x, 0.25f) << "the server caught up";
+
+    // Moves coming faster than the clock, one a step ahead each step, fill every buffer.
+    for (int i = 0; i < 60 && onServer->route == 0; ++i) {
+        walk(2);
+        Step(1);
+    }
+    EXPECT_EQ(onServer->route, 1) << "reset";
+}
+
 TEST_F(MovementReplication, MovesOfAnOldRouteAreDroppedAndNotRelayed) {
     SpawnPlayer();
     onServer->Warp(ServerPosition());
@@ -201,12 +239,15 @@ TEST_F(MovementReplication, AClaimThroughAWallResetsFromAGapOfOneMetre) {
         Step(2);
         const uint8_t route = onServer->route;
         const int rubbered = onServer->rubbered;
-        // Airborne claims are never too fast, so only the position check can refuse them.
-        for (int i = 0; i < 2; ++i)
-            owner->CallCommand<&PlayerMovement::CmdFixedMove>(
-                Move{route, MoveState::AIRBORNE, {c.claimX, 0, 0}, 0});
-        Step(2);
-        onServer->ReplayStep();
+        // Running at 7.5 m/s: only the position check can refuse these claims.
+        claimed = {0, 0, 0};
+        Send(2, 0.15f);
+        while (claimed.x < c.claimX && onServer->route == route) {
+            Send(1, 0.15f);
+            onServer->ReplayStep();
+        }
+        for (int i = 0; i < 2 && onServer->route == route; ++i)
+            onServer->ReplayStep();
         EXPECT_LT(ServerPosition().x, 1.01f) << "the server's capsule stays out of the wall";
         EXPECT_EQ(onServer->rubbered - rubbered, c.reset ? 1 : 0) << c.claimX;
         EXPECT_EQ(onServer->route != route, c.reset) << c.claimX;
@@ -258,6 +299,17 @@ TEST_F(MovementReplication, FallDamageByLandingSpeed) {
         onServer->ApplyFallDamage();
         EXPECT_EQ(100 - health->current(), c.damage) << c.speed << " m/s";
     }
+    // A claimed fall of 10^9 m within one step is far beyond 32 bits of damage: it kills, and
+    // every client is shown the largest hit rather than a wrapped-around one.
+    int32_t shown = 0;
+    other->GetComponent<Combat>()->onClientReceivedDamage.AddListener(
+        [&shown](int32_t amount) { shown = amount; });
+    health->SetCurrent(100);
+    onServer->lastFallVelocity = {0, -1e9f / kStep, 0};
+    onServer->ApplyFallDamage();
+    Step(2);
+    EXPECT_EQ(health->current(), 0);
+    EXPECT_EQ(shown, std::numeric_limits<int32_t>::max());
     // Landing through replay: a 15 m/s fall (0.3 m per step) then an idle move costs 30.
     health->SetCurrent(100);
     const Vec3 top = ServerPosition();

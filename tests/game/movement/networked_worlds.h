@@ -34,7 +34,7 @@ inline std::shared_ptr<Content> MoverContent() {
     auto content = std::make_shared<Content>(std::move(registry));
     content->templates().Add(
         ObjectTemplate::Parse(Json::parse(R"({"name": "Mover", "tag": "Player", "components": [
-            {"type": "NetworkIdentity"}, {"type": "Combat"}, {"type": "Health"},
+            {"type": "NetworkIdentity"}, {"type": "Combat"}, {"type": "Health"}, {"type": "Endurance"},
             {"type": "CapsuleCollider", "center": [0, 1, 0]},
             {"type": "Rigidbody", "isKinematic": true, "useGravity": false},
             {"type": "CharacterControllerVelt", "center": [0, 1.08, 0]},

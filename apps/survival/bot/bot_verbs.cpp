@@ -13,6 +13,7 @@ const BotVerbs& AllBotVerbs() {
         AddStationBotVerbs(all);
         AddMovementBotVerbs(all);
         AddChatBotVerbs(all);
+        AddCombatBotVerbs(all);
         return all;
     }();
     return verbs;

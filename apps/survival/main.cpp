@@ -78,6 +78,11 @@ int main(int argc, char** argv) {
                              "select hotbar SLOT once in the world (to look at building)");
         windowed->add_option("--pitch", options.pitch, "look down DEGREES once in the world");
         windowed->add_flag("--place", options.place, "use the selected item once, after --build");
+        windowed->add_flag("--touch", options.touch,
+                           "on-screen touch controls, the mouse acting as a finger");
+        windowed->add_option(
+            "--touch-script", options.touchScript,
+            "touch the controls: \"joystick X Y SECONDS; tap BUTTON; look DX DY\"");
         windowed->add_option("--press", options.press,
                              "press KEY,KEY,... one a second in the world (scripted input)");
         windowed->add_option("--pointer", options.pointer,

@@ -58,7 +58,7 @@ void Monster::OnStartServer() {
 }
 
 NavMeshAgent* Monster::agent() const {
-    return GetComponent<NavMeshAgent>();
+    return Part(agent_);
 }
 
 Entity* Monster::target() const {
@@ -448,10 +448,22 @@ void AggroArea::OnTriggerStay(Collider& other) {
     Report(other);
 }
 
+Entity* AggroArea::EntityOf(Collider& other) {
+    Seen& seen = seen_[&other];
+    if (seen.collider.Get() != &other) {
+        if (seen_.size() > 256) seen_.clear();  // colliders come and go; start afresh
+        Seen& fresh = seen_[&other];
+        fresh.collider = &other;
+        fresh.entity = other.GetComponentInParent<Entity>();
+        return fresh.entity.Get();
+    }
+    return seen.entity.Get();
+}
+
 void AggroArea::Report(Collider& other) {
     Monster* monster = owner();
-    if (!monster) return;
-    if (Entity* entity = other.GetComponentInParent<Entity>()) monster->OnAggro(entity);
+    if (!monster || !monster->isServer()) return;
+    if (Entity* entity = EntityOf(other)) monster->OnAggro(entity);
 }
 
 void RegisterMonsterComponents(ComponentRegistry& registry) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/math/curve.h"
@@ -154,6 +155,7 @@ class Monster : public Entity, public GuiDrawer {
     void StopAgent();
     void LookAtY(const Vec3& position);
 
+    mutable Ref<NavMeshAgent> agent_;
     Vec3 startPosition_{0, 0, 0};
     std::mt19937 random_;
     bool startChecked_ = false;
@@ -169,8 +171,16 @@ class AggroArea : public Component {
     void OnTriggerStay(Collider& other) override;
 
   private:
+    struct Seen {
+        Ref<Collider> collider;
+        Ref<Entity> entity;  // none for a collider without an entity
+    };
     void Report(Collider& other);
+    Entity* EntityOf(Collider& other);
     mutable Ref<Monster> owner_;
+    /// The entity found above each collider met, since every physics step reports them all
+    /// again while they stay.
+    std::unordered_map<const Collider*, Seen> seen_;
 };
 
 class ComponentRegistry;

@@ -21,6 +21,8 @@ void AddStationBotVerbs(BotVerbs& verbs);
 void AddMovementBotVerbs(BotVerbs& verbs);
 /// say TEXT, whisper NAME TEXT.
 void AddChatBotVerbs(BotVerbs& verbs);
+/// monster NAME, walk-to-monster NAME, until-monster NAME STATE SECONDS, until-hurt SECONDS.
+void AddMonsterBotVerbs(BotVerbs& verbs);
 
 /// Prints every chat line the bot's client gets as "chat: CHANNEL SENDER: TEXT", SENDER with
 /// its label ("Carol(TO)").

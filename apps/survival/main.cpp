@@ -51,6 +51,16 @@ int main(int argc, char** argv) {
         ->capture_default_str();
 
     auto* server = cli.add_subcommand("server", "run a dedicated server");
+    server
+        ->add_option("--max-per-address", options.maxPerAddress,
+                     "most connections from one address at once")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    server
+        ->add_option("--login-timeout", options.loginTimeout,
+                     "seconds a connection may take to log in")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
     auto* client = cli.add_subcommand("client", "open a window and connect to a server");
     auto* host = cli.add_subcommand("host", "open a window and run a server in the same world");
     auto* bot = cli.add_subcommand("bot", "run headless scripted clients");
@@ -63,6 +73,8 @@ int main(int argc, char** argv) {
         windowed->add_option("--frames", options.frames, "frames to render before the screenshot");
         windowed->add_option("--walk", options.walk,
                              "walk the local player forward for SECONDS (scripted input)");
+        windowed->add_option("--press", options.press,
+                             "press KEY,KEY,... one a second in the world (scripted input)");
         windowed->add_option("--chat", options.chat,
                              "type TEXT into the chat window, send it and click its line "
                              "(scripted input)");

@@ -12,14 +12,22 @@ struct Options {
     std::string contentFolder = SURVIVAL_CONTENT_DIR;
     std::string scene = "World";
     std::string logLevel = "info";
-    /// server: seconds between two saves of everything; 0 keeps the scene's setting.
+    // server
+    /// Seconds between two saves of everything; 0 keeps the scene's setting.
     float saveInterval = 0;
+    /// Most connections from one address at once.
+    int maxPerAddress = 16;
+    /// Seconds a connection may take to log in.
+    float loginTimeout = 10;
     // client, host and bot
     std::string connect = "127.0.0.1:7777";
     std::string screenshot;
     int frames = 0;
     /// Seconds of walking forward once the local player is in the world (scripted input).
     float walk = 0;
+    /// Keys (names, comma-separated) pressed one a second once the local player is in the world
+    /// (scripted input); the bag, hotbar and stats are logged at the end.
+    std::string press;
     /// A line to type into the chat window and send; then its line is clicked (scripted input).
     std::string chat;
     /// bot: bots in this process; above 1 (or with firstBot) each gets "_N" after its

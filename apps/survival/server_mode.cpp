@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/net/enet_transport.h"
+#include "engine/net/network_server.h"
 #include "game/session/session_manager.h"
 
 namespace survival {
@@ -30,12 +31,18 @@ int RunServer(const Options& options, const app::QuitFlag& quit) {
     EnetServerSettings settings;
     settings.port = static_cast<uint16_t>(options.port);
     if (!manager->StartServer(std::make_unique<EnetServerTransport>(settings))) return 1;
+    manager->server()->maxConnectionsPerHost = static_cast<std::size_t>(options.maxPerAddress);
+    manager->server()->loginTimeout = options.loginTimeout;
 
     log::Info("server started on port " + std::to_string(options.port) + ", data folder " +
               dataFolder->string() + ", scene " + options.scene);
     app::RunFrames(world, world.time().fixedDeltaTime(), [&] { return !quit.requested(); });
-    manager->StopServer();
+    const bool saved = manager->StopServer();
     world.Tick(world.time().fixedDeltaTime());  // sends the last messages
+    if (!saved) {
+        log::Error("server stopped, but not everything could be saved");
+        return 1;
+    }
     log::Info("server stopped");
     return 0;
 }

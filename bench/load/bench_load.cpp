@@ -7,9 +7,11 @@
 //
 //   bench_load [--max N] [--seconds S] [--settle S] [--bots-per-process K]
 //              [--login-timeout S] [--connections C] [--log-level LEVEL] [--keep]
-//              [--counts N1,N2,...]
+//              [--counts N1,N2,...] [--login-burst K1,K2,...]
 //
 // --counts measures exactly these bot counts (still stopping at the first that fails);
+// --login-burst then lets K new bots log in at once while the N bots play, and reports the
+// tick during the burst and the logins the server answered per second;
 // --keep leaves the temporary folder (database and bot output) in place.
 
 #include <chrono>
@@ -46,6 +48,18 @@ struct Settings {
     bool keep = false;
     /// Replaces the usual sequence of bot counts when given.
     std::vector<int> counts;
+    /// Sizes of the login bursts measured while each round's bots play.
+    std::vector<int> loginBursts;
+};
+
+struct Burst {
+    int logins = 0;
+    std::size_t answered = 0;
+    double seconds = 0;    // from the bots' start to the last answer
+    double perSecond = 0;  // between the first and the last answer
+    TickStats cpu;
+    TickStats wall;
+    std::size_t ticks = 0;
 };
 
 struct Round {
@@ -64,6 +78,7 @@ struct Round {
     // The server's view of the window: new routes (every reset) and position-check resets.
     long long serverResets = 0;
     long long rubbered = 0;
+    std::vector<Burst> bursts;
 };
 
 void PrintUsage() {
@@ -71,7 +86,7 @@ void PrintUsage() {
                  "usage: bench_load [--max N] [--seconds S] [--settle S] [--bots-per-process K]\n"
                  "                  [--login-timeout S] [--connections C] [--log-level LEVEL] "
                  "[--keep]\n"
-                 "                  [--counts N1,N2,...]\n");
+                 "                  [--counts N1,N2,...] [--login-burst K1,K2,...]\n");
 }
 
 std::optional<Settings> ParseArguments(int argc, char** argv) {
@@ -91,13 +106,13 @@ std::optional<Settings> ParseArguments(int argc, char** argv) {
             settings.logLevel = value;
             continue;
         }
-        if (flag == "--counts") {
+        if (flag == "--counts" || flag == "--login-burst") {
             std::istringstream list(value);
             std::string item;
             while (std::getline(list, item, ',')) {
                 const int count = std::atoi(item.c_str());
                 if (count < 1) return std::nullopt;
-                settings.counts.push_back(count);
+                (flag == "--counts" ? settings.counts : settings.loginBursts).push_back(count);
             }
             continue;
         }
@@ -130,6 +145,37 @@ std::vector<int> BotCounts(int max) {
         counts.push_back(n);
     if (counts.empty() || counts.back() < max) counts.push_back(max);
     return counts;
+}
+
+// `logins` new bots log in at once (one process) while the round's bots play.
+Burst MeasureBurst(LoadServer& server, const BotLaunch& players, int logins, int firstBot) {
+    Burst burst;
+    burst.logins = logins;
+    BotLaunch launch = players;
+    launch.loginOnly = true;
+    launch.firstBot = firstBot;
+    launch.count = logins;
+    launch.botsPerProcess = logins;
+    launch.loginInterval = 0;
+    launch.playSeconds = 3;
+    const std::size_t before = server.loginsAccepted();
+    server.Record(true);
+    const auto start = std::chrono::steady_clock::now();
+    BotFleet fleet(launch);
+    server.RunUntil([&] { return server.loginsAccepted() - before >= std::size_t(logins); }, 60);
+    server.Record(false);
+    burst.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    burst.answered = server.loginsAccepted() - before;
+    const auto& times = server.loginTimes();
+    if (burst.answered > 1)
+        burst.perSecond = static_cast<double>(burst.answered - 1) / (times.back() - times[before]);
+    const auto cpu = server.TakeCpuTimes();
+    burst.ticks = cpu.size();
+    burst.cpu = Summarize(cpu);
+    burst.wall = Summarize(server.TakeWallTimes());
+    fleet.RequestStop();
+    server.RunUntil([&] { return fleet.AllExited(); }, 30);
+    return burst;
 }
 
 Round RunRound(LoadServer& server, const Settings& settings, int bots, int firstBot,
@@ -199,6 +245,12 @@ Round RunRound(LoadServer& server, const Settings& settings, int bots, int first
         round.ticks = cpu.size();
         round.cpu = Summarize(cpu);
         round.wall = Summarize(server.TakeWallTimes());
+        int burstBot = firstBot;
+        for (int logins : settings.loginBursts) {
+            std::fprintf(stderr, "N=%d: a burst of %d logins\n", bots, logins);
+            round.bursts.push_back(MeasureBurst(server, launch, logins, burstBot));
+            burstBot += logins;
+        }
     }
 
     fleet.RequestStop();
@@ -248,6 +300,14 @@ void PrintTable(const std::vector<Round>& rounds, const Settings& settings) {
             round.loginSeconds, round.processes, round.botCores, round.serverResets, round.rubbered,
             round.totals.bots, round.bots, round.totals.moves, round.totals.resets,
             round.totals.cheats, round.totals.refused);
+        for (const Burst& burst : round.bursts)
+            std::printf(
+                "N=%d playing, %d logins at once: %zu answered in %.2f s from the bots' start, "
+                "%.0f logins answered per second (first to last answer); tick CPU mean %.3f "
+                "p99 %.3f max %.3f ms, wall p99 %.3f max %.3f ms over %zu ticks\n",
+                round.bots, burst.logins, burst.answered, burst.seconds, burst.perSecond,
+                burst.cpu.mean, burst.cpu.p99, burst.cpu.max, burst.wall.p99, burst.wall.max,
+                burst.ticks);
     }
     if (largest > 0)
         std::printf("\nlargest N with p99 tick under 10 ms: %d\n", largest);

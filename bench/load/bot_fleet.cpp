@@ -82,16 +82,23 @@ BotFleet::BotFleet(const BotLaunch& launch) {
         const int count = std::min(launch.botsPerProcess, launch.firstBot + launch.count - first);
         Child child;
         child.log = launch.logFolder / ("bots_" + std::to_string(first) + ".log");
-        child.pid =
-            Spawn({launch.program, "--log-level", "warning", "bot", "--connect", launch.address,
-                   "--account", "load", "--password", "secret", "--create", "0:load", "--select",
-                   "0", "--count", std::to_string(count), "--first-bot", std::to_string(first),
-                   "--play", std::to_string(launch.playSeconds),
-                   // One process, several threads: its bots share their lane choices.
-                   "--login-interval", std::to_string(launch.loginInterval), "--threads",
-                   std::to_string(std::max(1, count / 10)), "--timeout",
-                   std::to_string(launch.flowTimeout)},
-                  child.log);
+        std::vector<std::string> arguments = {
+            launch.program, "--log-level", "warning", "bot", "--connect", launch.address,
+            "--password", "secret", "--count", std::to_string(count), "--first-bot",
+            std::to_string(first),
+            // One process, several threads: its bots share their lane choices.
+            "--login-interval", std::to_string(launch.loginInterval), "--threads",
+            std::to_string(std::max(1, count / 10)), "--timeout",
+            std::to_string(launch.flowTimeout)};
+        const std::vector<std::string> flow =
+            launch.loginOnly
+                ? std::vector<std::string>{"--account", "login", "--stay",
+                                           std::to_string(launch.playSeconds)}
+                : std::vector<std::string>{
+                      "--account", "load", "--create", "0:load",
+                      "--select",  "0",    "--play",   std::to_string(launch.playSeconds)};
+        arguments.insert(arguments.end(), flow.begin(), flow.end());
+        child.pid = Spawn(arguments, child.log);
         if (child.pid <= 0) {
             started_ = false;
             break;

@@ -22,6 +22,8 @@ struct BotLaunch {
     double loginInterval = 1.5;
     double flowTimeout = 60;
     std::filesystem::path logFolder;
+    /// Only log in (accounts "login_N", no character) and leave after `playSeconds`.
+    bool loginOnly = false;
 };
 
 /// What the bots printed at exit, summed over the bots that printed their line.

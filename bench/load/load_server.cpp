@@ -12,6 +12,7 @@
 #include "engine/net/enet_transport.h"
 #include "engine/net/network_server.h"
 #include "game/player/player_movement.h"
+#include "game/session/login_authenticator.h"
 #include "game/session/session_manager.h"
 
 namespace survival::bench {
@@ -45,6 +46,13 @@ LoadServer::LoadServer(const Options& options, std::size_t maxConnections) {
     // The server's own limit is a setting of `survival server` (256); the load test measures
     // beyond it.
     manager_->server()->maxConnections = maxConnections;
+    manager_->server()->maxConnectionsPerHost = maxConnections;  // every bot is on 127.0.0.1
+    if (auto* authenticator = manager_->GetComponent<LoginAuthenticator>())
+        authenticator->onServerAuthenticated.AddListener([this](NetworkConnection&) {
+            loginTimes_.push_back(
+                std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+                    .count());
+        });
     world_->SetClock(clock_);
     period_ = world_->time().fixedDeltaTime();
     last_ = clock_->Now();

@@ -43,6 +43,10 @@ class LoadServer {
     long long resets() const { return resets_; }
     long long positionCheckResets() const { return positionCheckResets_; }
 
+    /// Logins the server accepted so far, and the steady-clock seconds of each acceptance.
+    std::size_t loginsAccepted() const { return loginTimes_.size(); }
+    const std::vector<double>& loginTimes() const { return loginTimes_; }
+
     /// Ticks until `done` holds (checked after every tick) or `seconds` of wall time pass;
     /// true when `done` held.
     bool RunUntil(const std::function<bool()>& done, double seconds);
@@ -56,6 +60,7 @@ class LoadServer {
     void CountResets();
 
     app::QuitFlag quit_;
+    std::vector<double> loginTimes_;
     std::unique_ptr<World> world_;
     SessionManager* manager_ = nullptr;
     EnetServerTransport* transport_ = nullptr;

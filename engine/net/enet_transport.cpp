@@ -45,10 +45,14 @@ void ReleaseEnet() {
     if (--gEnetUsers == 0) enet_deinitialize();
 }
 
-std::string FormatAddress(const ENetAddress& address) {
+std::string HostIp(const ENetAddress& address) {
     char text[64] = {};
     if (enet_address_get_host_ip(&address, text, sizeof(text)) != 0) return "?";
-    return std::string(text) + ":" + std::to_string(address.port);
+    return text;
+}
+
+std::string FormatAddress(const ENetAddress& address) {
+    return HostIp(address) + ":" + std::to_string(address.port);
 }
 
 // Sends a copy of `bytes`; ENet owns the packet only when the send succeeds.
@@ -113,6 +117,9 @@ bool EnetServerTransport::Start() {
         Stop();
         return false;
     }
+    // ENet's defaults (32 MB each) let one client make the server hold far more than it needs.
+    state_->host->maximumPacketSize = state_->settings.maxPacketSize;
+    state_->host->maximumWaitingData = state_->settings.maxWaitingData;
     return true;
 }
 
@@ -212,6 +219,12 @@ std::string EnetServerTransport::AddressOf(ConnectionId connection) const {
     auto it = state_->peers.find(connection);
     if (it == state_->peers.end()) return "connection " + std::to_string(connection);
     return FormatAddress(it->second->address);
+}
+
+std::string EnetServerTransport::HostOf(ConnectionId connection) const {
+    auto it = state_->peers.find(connection);
+    if (it == state_->peers.end()) return AddressOf(connection);
+    return HostIp(it->second->address);
 }
 
 struct EnetClientTransport::State {

@@ -23,6 +23,11 @@ struct EnetServerSettings {
     /// 0 lets the system choose a free port (read it back with port()).
     uint16_t port = kDefaultPort;
     std::size_t maxConnections = 256;
+    /// Largest packet either way. ENet applies it to what the server sends as well, and the
+    /// spawn of a crowded world to a newcomer is one large packet; a client's own are small.
+    std::size_t maxPacketSize = 4 * 1024 * 1024;
+    /// Most bytes of one client's packets waiting to be received; beyond it ENet drops them.
+    std::size_t maxWaitingData = 256 * 1024;
 };
 
 class EnetServerTransport final : public ServerTransport {
@@ -37,6 +42,7 @@ class EnetServerTransport final : public ServerTransport {
     void Disconnect(ConnectionId connection) override;
     void Flush() override;
     std::string AddressOf(ConnectionId connection) const override;
+    std::string HostOf(ConnectionId connection) const override;
 
     /// The port actually bound (after Start).
     uint16_t port() const;

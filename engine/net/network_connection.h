@@ -91,6 +91,12 @@ class NetworkConnection {
     bool open_ = true;
     bool authenticated_ = false;
     bool ready_ = false;
+    // Server: the host it came from, when it came (network time), and what it sent this frame.
+    std::string host_;
+    double connectedAt_ = 0;
+    std::size_t frameMessages_ = 0;
+    std::size_t frameBytes_ = 0;
+    bool unknownMessageLogged_ = false;
     std::array<PacketBuilder, channel::kCount> outgoing_;
     NetworkIdentity* player_ = nullptr;
     std::unordered_set<NetworkIdentity*> owned_;

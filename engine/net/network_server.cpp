@@ -40,9 +40,10 @@ void NetworkServer::RegisterInternalHandlers() {
             w.WriteDouble(clientTime);
             w.WriteDouble(networkTime());
             c.SendRaw(MessageIdOf(detail::kPongMsg), w.data(), channel::kUnreliable);
-            // Out at once: every moment the answer waits skews the client's estimate.
+            // Out at the end of this receive (once, however many pings came): every moment
+            // the answer waits skews the client's estimate.
             c.Flush();
-            if (transport_) transport_->Flush();
+            pongWaiting_ = true;
         },
         false, true);
 }
@@ -128,6 +129,7 @@ NetworkConnection& NetworkServer::AddConnection(ConnectionId id, std::string add
     auto connection =
         std::make_unique<NetworkConnection>(id, std::move(address), std::move(link), local);
     NetworkConnection& ref = *connection;
+    ref.connectedAt_ = networkTime();
     connections_[id] = std::move(connection);
     if (local) local_ = &ref;
     return ref;
@@ -194,8 +196,17 @@ void NetworkServer::OnTransportEvent(const TransportEvent& event) {
                 transport_->Disconnect(event.connection);
                 return;
             }
+            std::string host = transport_->HostOf(event.connection);
+            if (!HostHasRoom(host)) {
+                log::Warning("refusing " + transport_->AddressOf(event.connection) + ": " +
+                             std::to_string(maxConnectionsPerHost) +
+                             " connections from that host already");
+                transport_->Disconnect(event.connection);
+                return;
+            }
             NetworkConnection& connection =
                 AddConnection(event.connection, transport_->AddressOf(event.connection), false);
+            connection.host_ = std::move(host);
             log::Info("new " + connection.Describe());
             BeginAuthentication(connection);
             break;
@@ -215,18 +226,51 @@ void NetworkServer::OnTransportEvent(const TransportEvent& event) {
     }
 }
 
+bool NetworkServer::HostHasRoom(const std::string& host) const {
+    std::size_t count = 0;
+    for (const auto& [id, connection] : connections_)
+        if (connection->open_ && connection->host_ == host) ++count;
+    return count < maxConnectionsPerHost;
+}
+
+void NetworkServer::CloseTimedOutLogins() {
+    if (loginTimeout <= 0) return;
+    const double now = networkTime();
+    for (auto& [id, connection] : connections_)
+        if (connection->open_ && !connection->authenticated_ &&
+            now - connection->connectedAt_ >= loginTimeout)
+            CloseConnection(*connection, "not logged in within " +
+                                             std::to_string(static_cast<int>(loginTimeout)) + " s");
+}
+
 void NetworkServer::HandlePacket(NetworkConnection& connection, int /*channel*/,
                                  std::span<const uint8_t> packet) {
+    // The host's own client is trusted; every remote one has a budget per frame.
+    const bool budgeted = !connection.local_;
+    connection.frameBytes_ += packet.size();
+    if (budgeted && connection.frameBytes_ > maxBytesPerFrame) {
+        CloseConnection(connection,
+                        "more than " + std::to_string(maxBytesPerFrame) + " bytes in one frame");
+        return;
+    }
     std::string_view current = "packet";
     try {
         PacketParser parser(packet);
         uint16_t id = 0;
         std::span<const uint8_t> payload;
         while (connection.open_ && parser.Next(id, payload)) {
+            if (++connection.frameMessages_ > maxMessagesPerFrame && budgeted) {
+                CloseConnection(connection, "more than " + std::to_string(maxMessagesPerFrame) +
+                                                " messages in one frame");
+                return;
+            }
             const MessageHandlers::Entry* entry = handlers_.Find(id);
             if (!entry) {
-                log::Warning("unknown message id " + std::to_string(id) + " from " +
-                             connection.Describe() + " dropped");
+                // Once per connection: a stream of them must not flood the log.
+                if (!connection.unknownMessageLogged_)
+                    log::Warning("unknown message id " + std::to_string(id) + " from " +
+                                 connection.Describe() + " dropped");
+                connection.unknownMessageLogged_ = true;
                 continue;
             }
             current = entry->name;
@@ -654,14 +698,19 @@ double NetworkServer::networkTime() const {
 
 void NetworkServer::BeginFrame() {
     if (!active_) return;
+    for (auto& [id, connection] : connections_)
+        connection->frameMessages_ = connection->frameBytes_ = 0;
     if (transport_)
         transport_->Poll([this](const TransportEvent& event) { OnTransportEvent(event); });
+    if (pongWaiting_ && transport_) transport_->Flush();
+    pongWaiting_ = false;
     if (!fromHostClient_.empty()) {
         auto packets = std::move(fromHostClient_);
         fromHostClient_.clear();
         for (auto& [channel, bytes] : packets)
             if (local_ && local_->open_) HandlePacket(*local_, channel, bytes);
     }
+    CloseTimedOutLogins();
     RemoveClosedConnections();
 }
 

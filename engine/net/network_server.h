@@ -46,6 +46,14 @@ class NetworkServer final : public WorldSystem, public NetworkObjectLookup {
 
     /// Most connections at once; further ones are refused.
     std::size_t maxConnections = 256;
+    /// Most connections from one host at once (players behind one router share a host).
+    std::size_t maxConnectionsPerHost = 16;
+    /// Seconds a connection may stay without being authenticated before it is closed.
+    float loginTimeout = 10;
+    /// Messages one connection may send in one frame; a connection that sends more is closed.
+    std::size_t maxMessagesPerFrame = 1024;
+    /// Bytes one connection may send in one frame; a connection that sends more is closed.
+    std::size_t maxBytesPerFrame = 256 * 1024;
     /// Seconds between two rebuilds of every object's observers.
     float observerRebuildInterval = 1;
     /// World units within which a connection's player sees objects; 0 sees everything.
@@ -142,6 +150,9 @@ class NetworkServer final : public WorldSystem, public NetworkObjectLookup {
     void Authenticated(NetworkConnection& connection);
     void RemoveClosedConnections();
     void RemoveConnectionNow(NetworkConnection& connection);
+    /// Whether a new connection from `host` would pass the per-host cap.
+    bool HostHasRoom(const std::string& host) const;
+    void CloseTimedOutLogins();
 
     bool IsVisibleTo(const NetworkIdentity& identity, const NetworkConnection& connection) const;
     void AddObserver(NetworkIdentity& identity, NetworkConnection& connection);
@@ -176,6 +187,7 @@ class NetworkServer final : public WorldSystem, public NetworkObjectLookup {
     double lastRebuild_ = 0;
     uint64_t rebuildStamp_ = 0;
     bool closingAny_ = false;
+    bool pongWaiting_ = false;
     bool useGrid_ = false;
     NetworkWriter scratch_;
     VisibilityGrid grid_{1};

@@ -3,6 +3,7 @@
 #include "engine/core/content.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/net/add_player_message.h"
 #include "engine/net/authenticator.h"
 #include "engine/net/memory_transport.h"
 #include "engine/net/network_client.h"
@@ -10,14 +11,6 @@
 #include "engine/net/spawnable_templates.h"
 
 namespace survival {
-
-namespace {
-struct AddPlayerMsg {
-    static constexpr std::string_view kName = "AddPlayerMsg";
-    void Serialize(NetworkWriter&) const {}
-    void Deserialize(NetworkReader&) {}
-};
-}  // namespace
 
 void NetworkSession::RegisterTemplates() {
     const Content* content = world().content();

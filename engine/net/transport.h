@@ -38,6 +38,8 @@ class ServerTransport {
     virtual void Flush() {}
     /// Text form of the peer's address, for log lines.
     virtual std::string AddressOf(ConnectionId connection) const = 0;
+    /// The peer's host without its port: connections with one host count against one cap.
+    virtual std::string HostOf(ConnectionId connection) const { return AddressOf(connection); }
 };
 
 class ClientTransport {

@@ -3,12 +3,14 @@
 // each part loads and saves its own columns and tables, so the database knows no component.
 
 #include <string>
+#include <vector>
 
 #include "game/persistence/rows.h"
 
 namespace survival {
 
 class Database;
+class GameObject;
 
 class ICharacterPersistence {
   public:
@@ -24,5 +26,12 @@ class ICharacterPersistence {
     /// A character being created: the creation defaults (full energies, default items).
     virtual void InitializeNewCharacter() {}
 };
+
+/// Every persistent part of a player object, in `persistenceOrder` (stable for equal orders).
+std::vector<ICharacterPersistence*> CharacterParts(GameObject& player);
+
+/// Gives a new character its creation defaults. The energies come after the containers, so
+/// that the maxima they fill to include what the default equipment adds.
+void InitializeNewCharacter(GameObject& player);
 
 }  // namespace survival

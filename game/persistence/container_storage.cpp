@@ -258,6 +258,10 @@ bool SaveStructureRow(Database& database, const StructureRow& row, bool useTrans
 }
 
 bool SaveStructureRows(Database& database, const std::vector<StructureRow>& rows) {
+    if (database.structuresUnread()) {
+        log::Error("SaveStructures skipped: the stored structures could not be read");
+        return false;
+    }
     return database.InTransaction(
         [&] {
             database.Prepare("DELETE FROM structures").exec();
@@ -275,8 +279,10 @@ std::vector<StructureRow> LoadStructureRows(Database& database) {
         while (query.executeStep())
             loaded.push_back(rows::Read<StructureRow>(query));
         query.reset();
+        database.SetStructuresUnread(false);
     } catch (const std::exception& e) {
         log::Error(std::string("LoadStructures failed: ") + e.what());
+        database.SetStructuresUnread(true);
         loaded.clear();
     }
     return loaded;

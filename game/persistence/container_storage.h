@@ -67,9 +67,10 @@ bool SaveFurnaceSlots(Database& database, const std::string& furnace,
 
 /// Appends one row.
 bool SaveStructureRow(Database& database, const StructureRow& row, bool useTransaction);
-/// Replaces the whole table with `rows` in one transaction.
+/// Replaces the whole table with `rows` in one transaction; refused (logged) while the last
+/// reading of the table failed.
 bool SaveStructureRows(Database& database, const std::vector<StructureRow>& rows);
-/// Every stored row (empty when the database failed, logged).
+/// Every stored row (empty when the database failed, logged and recorded in the database).
 std::vector<StructureRow> LoadStructureRows(Database& database);
 
 }  // namespace survival

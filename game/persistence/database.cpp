@@ -29,14 +29,6 @@ bool IsBlank(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); });
 }
 
-std::vector<ICharacterPersistence*> PartsOf(GameObject& player) {
-    auto parts = player.GetComponentsInChildren<ICharacterPersistence>(true);
-    std::stable_sort(parts.begin(), parts.end(), [](auto* a, auto* b) {
-        return a->persistenceOrder() < b->persistenceOrder();
-    });
-    return parts;
-}
-
 }  // namespace
 
 Ticks Ticks::Now() {
@@ -233,7 +225,7 @@ GameObject* Database::CharacterLoad(const std::string& name,
     GameObject& player = Instantiate(world(), **found, content ? &content->templates() : nullptr,
                                      {row.x, row.y, row.z}, math::Euler(0, row.yrotation, 0));
     try {
-        for (ICharacterPersistence* part : PartsOf(player))
+        for (ICharacterPersistence* part : CharacterParts(player))
             part->LoadCharacter(*this, row);
         if (!isPreview) {
             auto& online = Prepare("UPDATE characters SET online=1, lastsaved=? WHERE name=?");
@@ -266,7 +258,7 @@ std::string Database::CharacterClassName(const std::string& name) {
 }
 
 void Database::SaveCharacterUnguarded(GameObject& player, bool online) {
-    const auto parts = PartsOf(player);
+    const auto parts = CharacterParts(player);
     CharacterRow row;
     row.name = player.name();
     for (const ICharacterPersistence* part : parts)

@@ -73,6 +73,10 @@ class Database : public Component {
     SQLite::Database* connection() { return connection_.get(); }
     /// Runs `work` inside one transaction; rolls back and returns false when it throws.
     bool InTransaction(const std::function<void()>& work, const char* what);
+    /// Whether the last reading of the structures table failed; saving structures over a
+    /// table nobody could read would delete what it holds.
+    bool structuresUnread() const { return structuresUnread_; }
+    void SetStructuresUnread(bool unread) { structuresUnread_ = unread; }
 
   protected:
     void Awake() override;
@@ -84,6 +88,7 @@ class Database : public Component {
     std::unique_ptr<SQLite::Database> connection_;
     std::map<std::string, std::unique_ptr<SQLite::Statement>, std::less<>> statements_;
     bool inTransaction_ = false;
+    bool structuresUnread_ = false;
 };
 
 }  // namespace survival

@@ -5,7 +5,9 @@
 
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/content.h"
 #include "engine/core/log.h"
+#include "engine/core/object_template.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/net/network_client.h"
@@ -55,6 +57,63 @@ void PlayerHotbar::OnStartServer() {
     if (Combat* combat = GetComponent<Combat>())
         combat->onServerReceivedDamage.AddListener(
             [this](Entity* attacker, int32_t damage) { OnReceivedDamage(attacker, damage); });
+}
+
+void PlayerHotbar::OnStartClient() {
+    selection.onChanged.AddListener(lifetime(), [this](int32_t, int32_t) { RefreshLocations(); });
+    // A change of amount, ammunition or wear alone keeps the models.
+    slots.onChange.AddListener(
+        lifetime(), [this](SyncListOp, std::size_t, const ItemSlot& old, const ItemSlot& now) {
+            const int32_t before = old.empty() ? 0 : old.item.hash;
+            const int32_t after = now.empty() ? 0 : now.item.hash;
+            if (before != after) RefreshLocations();
+        });
+    RefreshLocations();
+}
+
+void PlayerHotbar::RefreshLocations() {
+    if (!RequireClient("PlayerHotbar.RefreshLocations")) return;
+    const Content* content = world().content();
+    std::vector<bool> taken(modelLocations.size(), false);
+    auto clear = [this](Transform& location) {
+        if (location.childCount() == 0) return;
+        GameObject& model = location.GetChild(0).gameObject();
+        model.transform().SetParent(nullptr);  // destruction waits for the frame's end
+        world().Destroy(model);
+    };
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        if (slots[i].empty()) continue;
+        const auto* usable =
+            dynamic_cast<const UsableItem*>(definitions().Find(slots[i].item.hash));
+        if (!usable || usable->modelTemplate.empty()) continue;
+        for (std::size_t l = 0; l < modelLocations.size(); ++l) {
+            Transform* location = transform().Find(modelLocations[l].location);
+            if (taken[l] || !location ||
+                !usable->category.starts_with(modelLocations[l].requiredCategory))
+                continue;
+            taken[l] = true;
+            GameObject* model =
+                location->childCount() > 0 ? &location->GetChild(0).gameObject() : nullptr;
+            if (!model || model->name() != usable->modelTemplate) {
+                clear(*location);
+                const ObjectTemplate* t =
+                    content ? content->templates().Find(usable->modelTemplate) : nullptr;
+                if (!t) {
+                    log::Warning("RefreshLocations: unknown model template " +
+                                 usable->modelTemplate);
+                    break;
+                }
+                model = &Instantiate(world(), t->root(), &content->templates(), location);
+                model->SetName(usable->modelTemplate);
+            }
+            model->SetActive(static_cast<int32_t>(i) != selection.get());
+            break;
+        }
+    }
+    for (std::size_t l = 0; l < modelLocations.size(); ++l)
+        if (!taken[l])
+            if (Transform* location = transform().Find(modelLocations[l].location))
+                clear(*location);
 }
 
 Player* PlayerHotbar::player() const {

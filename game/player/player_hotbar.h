@@ -22,6 +22,7 @@
 #include "engine/math/vector.h"
 #include "engine/net/sync_var.h"
 #include "game/items/item_container.h"
+#include "game/items/scriptable_item.h"
 #include "game/persistence/character_persistence.h"
 #include "game/survival/bonus_interfaces.h"
 
@@ -31,6 +32,24 @@ class Entity;
 class Player;
 class PlayerInventory;
 class UsableItem;
+
+/// A place on the body for the model of an unselected hotbar item. In content:
+/// { "requiredCategory": "Sword", "location": "Back" }.
+struct HotbarModelLocation {
+    /// An item whose category begins with this may be shown here; empty takes any.
+    std::string requiredCategory;
+    /// Path of the child object of the player that the model is attached to.
+    std::string location;
+
+    template <class V>
+    void Fields(V& v) {
+        v("requiredCategory", requiredCategory);
+        v("location", location);
+    }
+};
+
+template <>
+struct FieldCodec<HotbarModelLocation> : RecordFieldCodec<HotbarModelLocation> {};
 
 class PlayerHotbar : public ItemContainer, public ICharacterPersistence, public ICombatBonus {
   public:
@@ -46,6 +65,8 @@ class PlayerHotbar : public ItemContainer, public ICharacterPersistence, public 
     std::vector<KeyCode> keys{KeyCode::Alpha1, KeyCode::Alpha2, KeyCode::Alpha3, KeyCode::Alpha4,
                               KeyCode::Alpha5, KeyCode::Alpha6, KeyCode::Alpha7, KeyCode::Alpha8,
                               KeyCode::Alpha9, KeyCode::Alpha0};
+    /// Body locations for the models of unselected hotbar items, in the order they are taken.
+    std::vector<HotbarModelLocation> modelLocations;
     /// Index of the selected slot (replicated field, dirty bit 0).
     SyncVar<int32_t> selection{*this, 0};
 
@@ -55,6 +76,7 @@ class PlayerHotbar : public ItemContainer, public ICharacterPersistence, public 
         v("defaultItems", defaultItems);
         v("hands", hands);
         v("keys", keys);
+        v("modelLocations", modelLocations);
     }
 
     Player* player() const;
@@ -106,6 +128,10 @@ class PlayerHotbar : public ItemContainer, public ICharacterPersistence, public 
     void OnDragAndDrop_HotbarSlot_InventorySlot(std::span<const int32_t> slotIndices);
     void OnDragAndClear_HotbarSlot(int32_t slotIndex);
 
+    /// Clients: shows each occupied slot's model at the first free location its category
+    /// fits, hidden for the selected slot (that one is in the hand); clears the locations left.
+    void RefreshLocations();
+
     // --- server ---
     void DropItemAndClearSlot(int32_t index);
     /// The hotbar empties into the world; it has no respawn reset.
@@ -121,6 +147,7 @@ class PlayerHotbar : public ItemContainer, public ICharacterPersistence, public 
 
   protected:
     void OnStartServer() override;
+    void OnStartClient() override;
     void Update() override;
 
   private:

@@ -57,30 +57,61 @@ void LoginAuthenticator::OnClientAuthenticate(NetworkConnection& connection) {
     if (SessionManager* m = manager()) m->SetState(NetworkState::Handshake);
 }
 
+namespace {
+// Marks a connection whose one login has been taken.
+struct LoginTaken {};
+}  // namespace
+
+void LoginAuthenticator::OnStopServer(NetworkServer&) {
+    waiting_.clear();
+}
+
+void LoginAuthenticator::Refuse(NetworkConnection& connection, const std::string& text) {
+    if (SessionManager* m = manager()) m->ServerSendError(connection, text, true);
+    connection.Disconnect();
+}
+
 void LoginAuthenticator::OnServerLogin(NetworkConnection& connection, const LoginMsg& message) {
-    SessionManager* m = manager();
-    Database* database = Database::singleton(world());
-    if (!m || !database) return;
-    // A connection that is already in (lobby or world) may not log in again: that would let
-    // it switch accounts or return to the lobby from the world.
-    if (connection.isAuthenticated()) {
-        m->ServerSendError(connection, "already logged in", true);
+    // A connection gets one login: a second one would let it switch accounts or return to the
+    // lobby from the world, and every attempt may cost a password hash.
+    if (connection.isAuthenticated() || connection.authenticationData.has_value()) {
+        Refuse(connection, "already logged in");
         return;
     }
+    connection.authenticationData = LoginTaken{};
     if (message.version != app::Version()) {
-        m->ServerSendError(connection, "outdated version", true);
+        Refuse(connection, "outdated version");
         return;
     }
     if (!IsAllowedAccountName(message.account)) {
-        m->ServerSendError(connection, "account name not allowed", true);
+        Refuse(connection, "account name not allowed");
         return;
     }
+    waiting_.emplace_back(connection.id(), message);
+}
+
+void LoginAuthenticator::Update() {
+    NetworkServer* server = world().GetSystem<NetworkServer>();
+    for (int checked = 0; checked < loginsPerFrame && !waiting_.empty();) {
+        auto [id, message] = std::move(waiting_.front());
+        waiting_.pop_front();
+        NetworkConnection* connection = server ? server->FindConnection(id) : nullptr;
+        if (!connection || !connection->isOpen()) continue;  // gone while it waited
+        CheckAccount(*connection, message);
+        ++checked;
+    }
+}
+
+void LoginAuthenticator::CheckAccount(NetworkConnection& connection, const LoginMsg& message) {
+    SessionManager* m = manager();
+    Database* database = Database::singleton(world());
+    if (!m || !database) return;
     if (!database->TryLogin(message.account, message.password)) {
-        m->ServerSendError(connection, "invalid account", true);
+        Refuse(connection, "invalid account");
         return;
     }
     if (AccountLoggedIn(message.account)) {
-        m->ServerSendError(connection, "already logged in", true);
+        Refuse(connection, "already logged in");
         return;
     }
     m->lobby[connection.id()] = message.account;

@@ -4,9 +4,12 @@
 // account is in use, and either puts the connection into the lobby or refuses it with an
 // error that makes the client disconnect. Accounts are created on their first login.
 
+#include <deque>
 #include <string>
+#include <utility>
 
 #include "engine/net/authenticator.h"
+#include "engine/net/transport.h"
 #include "game/session/messages.h"
 
 namespace survival {
@@ -24,11 +27,15 @@ class LoginAuthenticator : public Authenticator {
     int accountMaxLength = 16;
     /// Client: the version sent at login; empty sends the application's own.
     std::string clientVersion;
+    /// Server: most password checks per frame; later logins wait their turn, so a storm of
+    /// logins cannot stall the tick.
+    int loginsPerFrame = 4;
 
     template <class V>
     void Fields(V& v) {
         v("passwordSalt", passwordSalt);
         v("accountMaxLength", accountMaxLength);
+        v("loginsPerFrame", loginsPerFrame);
     }
 
     /// At most `accountMaxLength` characters of ASCII letters, digits and underscores.
@@ -38,12 +45,23 @@ class LoginAuthenticator : public Authenticator {
 
     void OnStartServer(NetworkServer& server) override;
     void OnStartClient(NetworkClient& client) override;
+    void OnStopServer(NetworkServer& server) override;
     void OnServerAuthenticate(NetworkConnection& connection) override;
     void OnClientAuthenticate(NetworkConnection& connection) override;
 
+  protected:
+    void Update() override;
+
   private:
     SessionManager* manager() const;
+    /// Takes one login per connection; the cheap checks answer at once, the rest queue.
     void OnServerLogin(NetworkConnection& connection, const LoginMsg& message);
+    /// The checks that hash the password, and the acceptance.
+    void CheckAccount(NetworkConnection& connection, const LoginMsg& message);
+    /// Answers with the error and closes the connection: nothing more of it is read.
+    void Refuse(NetworkConnection& connection, const std::string& text);
+
+    std::deque<std::pair<ConnectionId, LoginMsg>> waiting_;
 };
 
 }  // namespace survival

@@ -3,6 +3,7 @@
 // order with no other bytes; strings in the network string encoding (an absent string reads
 // as empty), int32 little-endian, bool one byte.
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -90,7 +91,8 @@ struct CharactersAvailableMsg {
         if (static_cast<std::size_t>(count) > r.remaining())
             throw InvalidMessage("character count larger than the message");
         characters.emplace();
-        characters->reserve(static_cast<std::size_t>(count));
+        // An entry takes at least its two 2-byte string prefixes: reserve no more than fit.
+        characters->reserve(std::min(static_cast<std::size_t>(count), r.remaining() / 4));
         for (int32_t i = 0; i < count; ++i) {
             CharacterPreview preview;
             preview.name = r.ReadString();

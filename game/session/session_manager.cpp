@@ -1,8 +1,11 @@
 #include "game/session/session_manager.h"
 
+#include <algorithm>
+
 #include "engine/app/application.h"
 #include "engine/core/content.h"
 #include "engine/core/log.h"
+#include "engine/net/add_player_message.h"
 #include "engine/net/network_identity.h"
 #include "engine/net/spawnable_templates.h"
 #include "engine/net/start_positions.h"
@@ -14,6 +17,7 @@
 #include "game/session/scene_network_objects.h"
 #include "game/session/world_save.h"
 #include "game/stations/station_persistence.h"
+#include "game/survival/combat.h"
 
 namespace survival {
 
@@ -109,6 +113,10 @@ bool SessionManager::StartServer(std::unique_ptr<ServerTransport> transport) {
         [this](NetworkConnection& c, const CharacterDeleteMsg& m) {
             OnServerCharacterDelete(c, m);
         });
+    // Players come only from a character selection.
+    s->RegisterHandler<AddPlayerMsg>([](NetworkConnection&, const AddPlayerMsg&) {
+        log::Warning("Use the CharacterSelectMsg instead");
+    });
     // A second start (host again after a refused login) must not answer everything twice.
     if (!serverListening_) {
         serverListening_ = true;
@@ -129,15 +137,17 @@ bool SessionManager::StartServer(std::unique_ptr<ServerTransport> transport) {
     return true;
 }
 
-void SessionManager::StopServer() {
-    if (!serverStarted_) return;
+bool SessionManager::StopServer() {
+    if (!serverStarted_) return true;
     serverStarted_ = false;
     log::Info("OnStopServer");
     CancelInvoke("Save");
     // An orderly stop keeps everything: the players go offline with their last state.
-    SaveEverything(false);
+    const bool saved = SaveEverything(false);
     if (NetworkServer* s = server()) s->Stop();
     lobby.clear();
+    unsavedLeavers_.clear();
+    return saved;
 }
 
 bool SessionManager::StartClient(std::unique_ptr<ClientTransport> transport) {
@@ -224,8 +234,7 @@ GameObject* SessionManager::CreateCharacter(const ObjectTemplate& playerClass,
         player->account = account;
         player->className = playerClass.name();
     }
-    for (ICharacterPersistence* part : object->GetComponentsInChildren<ICharacterPersistence>(true))
-        part->InitializeNewCharacter();
+    InitializeNewCharacter(*object);
     return object;
 }
 
@@ -322,18 +331,55 @@ void SessionManager::OnServerCharacterDelete(NetworkConnection& connection,
 }
 
 std::vector<GameObject*> SessionManager::OnlinePlayerObjects() const {
+    const auto leavers = UnsavedLeavers();
     std::vector<GameObject*> players;
     for (const auto& [name, player] : world().Registry<OnlinePlayers>().players)
-        if (Player* p = player.Get()) players.push_back(&p->gameObject());
+        // A player saved on leaving is destroyed at the end of the frame: not online any more.
+        if (Player* p = player.Get();
+            p && !p->gameObject().isBeingDestroyed() &&
+            std::find(leavers.begin(), leavers.end(), &p->gameObject()) == leavers.end())
+            players.push_back(&p->gameObject());
     return players;
+}
+
+std::vector<GameObject*> SessionManager::UnsavedLeavers() const {
+    std::vector<GameObject*> leavers;
+    for (const Ref<GameObject>& ref : unsavedLeavers_)
+        if (GameObject* object = ref.Get()) leavers.push_back(object);
+    return leavers;
 }
 
 void SessionManager::Save() {
     SaveEverything(true);
 }
 
-void SessionManager::SaveEverything(bool playersOnline) {
-    if (Database* db = database()) SaveWorld(*db, world(), OnlinePlayerObjects(), playersOnline);
+bool SessionManager::SaveLeavers() {
+    const auto leavers = UnsavedLeavers();
+    unsavedLeavers_.clear();
+    if (leavers.empty()) return true;
+    Database* db = database();
+    bool ok = db != nullptr;
+    for (GameObject* object : leavers) {
+        // Each leaver goes with the boxes and furnaces it touched, in one transaction.
+        if (!db || !SaveLeavingPlayer(*db, world(), *object)) {
+            unsavedLeavers_.emplace_back(object);
+            ok = false;
+            continue;
+        }
+        log::Info("saved:" + object->name());
+        if (NetworkServer* s = server())
+            s->Destroy(*object);
+        else
+            world().Destroy(*object);
+    }
+    return ok;
+}
+
+bool SessionManager::SaveEverything(bool playersOnline) {
+    Database* db = database();
+    if (!db) return false;
+    const bool leaversSaved = SaveLeavers();
+    return SaveWorld(*db, world(), OnlinePlayerObjects(), playersOnline) && leaversSaved;
 }
 
 void SessionManager::OnServerDisconnect(NetworkConnection& connection) {
@@ -342,7 +388,10 @@ void SessionManager::OnServerDisconnect(NetworkConnection& connection) {
     double delay = 0;
     if (NetworkIdentity* identity = connection.playerObject()) {
         player = identity->gameObject();
-        if (const Player* p = identity->GetComponent<Player>())
+        // A player who never fought (no combat time yet) leaves at once, even in the
+        // server's first seconds.
+        if (const Player* p = identity->GetComponent<Player>();
+            p && p->combat() && p->combat()->lastCombatTime.get() != 0)
             delay = p->remainingLogoutTime(server() ? server()->networkTime() : time().time(),
                                            combatLogoutDelay);
     }
@@ -352,17 +401,15 @@ void SessionManager::OnServerDisconnect(NetworkConnection& connection) {
 Routine SessionManager::DoServerDisconnect(ConnectionId connection, Ref<GameObject> player,
                                            double delay) {
     co_await Wait(static_cast<float>(delay));
-    if (GameObject* object = player.Get()) {
-        if (Database* db = database(); db && SaveLeavingPlayer(*db, world(), *object))
-            log::Info("saved:" + object->name());
-    }
     lobby.erase(connection);
-    if (GameObject* object = player.Get()) {
-        if (NetworkServer* s = server())
-            s->Destroy(*object);
-        else
-            world().Destroy(*object);
-    }
+    if (GameObject* object = player.Get()) FinishLeaving(*object);
+}
+
+void SessionManager::FinishLeaving(GameObject& player) {
+    unsavedLeavers_.emplace_back(&player);
+    if (!SaveLeavers())
+        log::Error("could not save " + player.name() +
+                   " at logout: it stays in the world until a save succeeds");
 }
 
 // --- client ------------------------------------------------------------------------------------

@@ -78,7 +78,8 @@ class SessionManager : public Component {
     /// Server and client in this world; `transport` may be null for a host without remote clients.
     [[nodiscard]] bool StartHost(std::unique_ptr<ServerTransport> transport);
     /// Orderly stop: saves every online player as offline and every world object, then stops.
-    void StopServer();
+    /// False when something could not be saved (logged).
+    bool StopServer();
     void StopClient();
     void StopHost();
     NetworkServer* server() const;
@@ -100,10 +101,14 @@ class SessionManager : public Component {
                                 const std::string& account);
     /// Saves all online players, storages, furnaces and structures.
     void Save();
-    /// The same, with the players stored as online or (on an orderly stop) offline.
-    void SaveEverything(bool playersOnline);
+    /// The same, with the players stored as online or (on an orderly stop) offline; false
+    /// when any of it failed (logged).
+    bool SaveEverything(bool playersOnline);
     /// The character objects of the online players.
     std::vector<GameObject*> OnlinePlayerObjects() const;
+    /// Players who left but whose logout save failed: they stay in the world, offline, until
+    /// a save of them succeeds.
+    std::vector<GameObject*> UnsavedLeavers() const;
 
     // --- client ---
     void SetState(NetworkState next);
@@ -132,8 +137,14 @@ class SessionManager : public Component {
         NetworkConnection& connection, int32_t index, const std::string& notInLobbyLog,
         const std::string& notInLobbyError);
 
+    /// Saves the unsaved leavers as offline and destroys those that were saved.
+    bool SaveLeavers();
+    /// Saves a leaving player offline and destroys it, or keeps it for the next save.
+    void FinishLeaving(GameObject& player);
+
     bool serverStarted_ = false;
     bool clientStarted_ = false;
+    std::vector<Ref<GameObject>> unsavedLeavers_;
     // The network systems outlive a stop, and so do the listeners added to them.
     bool serverListening_ = false;
     bool clientListening_ = false;

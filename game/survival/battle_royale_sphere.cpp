@@ -55,6 +55,14 @@ void BattleRoyaleSphere::DamageTick() {
         log::Warning("BattleRoyaleSphere.DamageTick called while no server is active");
         return;
     }
+    if (!collider()) {
+        // Without a collider the radius reads 0 and everyone would be outside.
+        if (!warnedNoCollider_)
+            log::Warning("BattleRoyaleSphere " + gameObject().name() +
+                         " has no SphereCollider: it deals no damage");
+        warnedNoCollider_ = true;
+        return;
+    }
     const float radius = worldRadius();
     const Vec3 centre = transform().position();
     // A copy: a death reaction may change the registry while we go through it.

@@ -30,7 +30,8 @@ class BattleRoyaleSphere : public NetworkComponentNonAlloc {
     static float CalculateWorldSpaceRadius(float radius, const Vec3& scale);
     /// The zone's radius in the world now (0 without a sphere collider).
     float worldRadius() const;
-    /// Server: hurts every online player farther from the centre than the world radius.
+    /// Server: hurts every online player farther from the centre than the world radius;
+    /// nobody without a sphere collider (warned once).
     void DamageTick();
 
     /// Gives the zone's radius in object space: on this object.
@@ -46,6 +47,7 @@ class BattleRoyaleSphere : public NetworkComponentNonAlloc {
     void StartTicking();
 
     bool ticking_ = false;
+    bool warnedNoCollider_ = false;
 };
 
 }  // namespace survival

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/ref.h"
+#include "game/items/scriptable_item.h"
 #include "game/persistence/character_persistence.h"
 #include "game/player/move_state.h"
 #include "game/survival/bonus_interfaces.h"
@@ -112,9 +113,19 @@ class Temperature : public PersistentEnergy<&CharacterRow::temperature> {
 };
 
 struct DrainState {
+    /// The move state (by its number) in which the endurance changes by `drain` per tick.
     MoveState state = MoveState::IDLE;
     int32_t drain = 0;
+
+    template <class V>
+    void Fields(V& v) {
+        v("state", state);
+        v("drain", drain);
+    }
 };
+
+template <>
+struct FieldCodec<DrainState> : RecordFieldCodec<DrainState> {};
 
 /// Falls while running or in the air, rises otherwise.
 class Endurance : public PersistentEnergy<&CharacterRow::endurance> {
@@ -127,6 +138,7 @@ class Endurance : public PersistentEnergy<&CharacterRow::endurance> {
         Energy::Fields(v);
         v("recoveryPerTick", recoveryPerTickWhenResting);
         v("baseEndurance", baseEndurance);
+        v("drainStates", drainStates);
     }
     int32_t max() const override;
     int32_t recoveryPerTick() const override;

@@ -7,6 +7,7 @@
 namespace survival {
 
 class BotVerbs;
+class ItemContainer;
 class World;
 
 /// wait SECONDS, print WHAT (with the stats and position printers).
@@ -14,6 +15,9 @@ void AddCommonBotVerbs(BotVerbs& verbs);
 /// Item use: select, use, use-bag, the bag and hotbar moves, drops and pickup; print
 /// inventory, hotbar and equipment.
 void AddItemBotVerbs(BotVerbs& verbs);
+/// "LABEL: 0=Name xAMOUNT (durability D), ..." of a container's occupied slots, or
+/// "LABEL: empty"; the line `print inventory` shows.
+std::string ItemSlotsLine(const char* label, const ItemContainer& container);
 /// Stations: craft, open the nearest furnace or box, move and split stacks; print furnace
 /// and box.
 void AddStationBotVerbs(BotVerbs& verbs);

@@ -12,6 +12,7 @@
 #include <limits>
 #include <sstream>
 
+#include "apps/survival/bot/bot_pilot.h"
 #include "apps/survival/bot/bot_script.h"
 #include "apps/survival/bot/bot_verbs.h"
 #include "engine/core/world.h"
@@ -33,6 +34,8 @@ constexpr double kAnswerTimeout = 3;
 constexpr double kPickupTimeout = 30;
 /// How near the bot walks to a drop before it reaches for it, metres (flat distance).
 constexpr float kReach = 1.5f;
+/// Turns wider than this stop the bot to turn on the spot first.
+constexpr float kTurnOnTheSpot = 45;
 
 std::optional<int32_t> ParseIndex(const std::string& text) {
     int32_t value = 0;
@@ -41,7 +44,9 @@ std::optional<int32_t> ParseIndex(const std::string& text) {
     return value;
 }
 
-std::string Slots(const char* label, const ItemContainer& container) {
+}  // namespace
+
+std::string ItemSlotsLine(const char* label, const ItemContainer& container) {
     const ItemDefinitions& items = container.definitions();
     std::ostringstream line;
     line << label << ":";
@@ -58,6 +63,12 @@ std::string Slots(const char* label, const ItemContainer& container) {
     }
     if (!any) line << " empty";
     return line.str();
+}
+
+namespace {
+
+std::string Slots(const char* label, const ItemContainer& container) {
+    return ItemSlotsLine(label, container);
 }
 
 std::optional<std::string> PrintInventory(BotContext& context) {
@@ -193,18 +204,6 @@ std::optional<std::string> PrintDrops(BotContext& context) {
     return entries.empty() ? line + " none" : line;
 }
 
-float Yaw(const Vec3& direction) {
-    return std::atan2(direction.x, direction.z) * 57.29578f;
-}
-
-float WrapDegrees(float degrees) {
-    while (degrees > 180)
-        degrees -= 360;
-    while (degrees < -180)
-        degrees += 360;
-    return degrees;
-}
-
 /// Waits for a drop of `item` (any when empty) to be seen, walks to the nearest, reaches for
 /// it and waits until the bag changed.
 std::unique_ptr<BotTask> PickupTask(std::string item) {
@@ -221,10 +220,7 @@ std::unique_ptr<BotTask> PickupTask(std::string item) {
         if (!player || !player->inventory()) return BotTask::Status::Running;
         const double now = context.world.time().time();
         ScriptedInput& input = context.input;
-        auto stand = [&] {
-            input.HoldAxis("Horizontal2", 0);
-            input.HoldAxis("Vertical", 0);
-        };
+        auto stand = [&] { StandStill(input); };
         if (state->until < 0) state->until = now + kPickupTimeout;
         if (!state->target.Get() && !state->asked) {
             ItemDrop* drop = NearestDrop(context.world, player->transform().position(), item);
@@ -253,9 +249,8 @@ std::unique_ptr<BotTask> PickupTask(std::string item) {
         Vec3 to = at - player->transform().position();
         to.y = 0;
         if (glm::length(to) > kReach) {
-            const float error = WrapDegrees(Yaw(to) - Yaw(player->transform().forward()));
-            input.HoldAxis("Horizontal2", std::clamp(error / 30.0f, -1.0f, 1.0f));
-            input.HoldAxis("Vertical", std::fabs(error) < 45 ? 1.0f : 0.0f);
+            bool arrived = false;
+            SteerTowards(input, player->transform(), at, kTurnOnTheSpot, arrived);
             return BotTask::Status::Running;
         }
         stand();

@@ -54,6 +54,24 @@ TEST(BotScript, StationVerbsCheckTheirPlaces) {
         EXPECT_EQ(BotScriptRunner(ParseBotScript(script)).Validate(), problem) << script;
 }
 
+TEST(BotScript, ItemVerbsCheckTheirArguments) {
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"select 3; use; use-bag 0; swap-bag 0 1; split-hotbar 2 3; bag-to-hotbar 1 3; "
+         "merge-hotbar-bag 3 1; drop-hotbar 0; pickup; pickup WaterBottle; "
+         "await-drops Wood 2; print inventory; print hotbar; "
+         "print equipment; print drops",
+         std::nullopt},
+        {"select first", "select: select takes SLOT"},
+        {"use 1", "use: use takes nothing (it uses the selected hotbar slot)"},
+        {"swap-bag 1", "swap-bag: swap-bag takes FROM TO"},
+        {"merge-bag-hotbar 1 x", "merge-bag-hotbar: merge-bag-hotbar takes BAGSLOT HOTBARSLOT"},
+        {"pickup Wood Stone", "pickup: pickup takes [ITEM]"},
+        {"await-drops Wood -1", "await-drops: await-drops takes ITEM COUNT"},
+    };
+    for (const auto& [script, expected] : cases)
+        EXPECT_EQ(BotScriptRunner(ParseBotScript(script)).Validate(), expected) << script;
+}
+
 TEST(BotScript, RunsInOrderWaitsOnWorldTimeAndGoesOnAfterAFailure) {
     BotVerbs verbs;
     AddCommonBotVerbs(verbs);

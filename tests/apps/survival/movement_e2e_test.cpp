@@ -66,8 +66,9 @@ TEST(MovementE2E, TwentyBotsPlayAMinuteHonestOnesAreNeverResetAndEveryCheatIs) {
     constexpr double kPlay = 60;
     test::TempDir data;
     const std::string port = std::to_string(test::FreeUdpPort());
-    test::Process server(SURVIVAL_BINARY,
-                         {"server", "--data", data.path().string(), "--port", port});
+    // Every bot comes from 127.0.0.1.
+    test::Process server(SURVIVAL_BINARY, {"server", "--data", data.path().string(), "--port", port,
+                                           "--max-per-address", "64"});
     ASSERT_TRUE(server.WaitForLine("server started", 20s)) << server.output();
     auto bots = [&](const std::string& account, std::vector<std::string> more) {
         std::vector<std::string> all = {"bot",

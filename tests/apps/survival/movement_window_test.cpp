@@ -55,9 +55,10 @@ TEST(MovementWindow, ScriptedWalkMovesThePlayerAndTheCameraFollows) {
     ASSERT_FALSE(picture.empty()) << "no PNG written";
     EXPECT_GT(picture.distinctColours(), 12u) << "a scene, not a blank frame";
     // The camera hangs behind the player: its body fills the bottom middle of the picture,
-    // while the bottom right corner shows the open ground (the chat window has the left one).
+    // while a quarter in from the right shows the open ground (the chat window has the bottom
+    // left, an item drop lies in the corner).
     const unsigned char* body = picture.at(picture.width / 2, picture.height - 30);
-    const unsigned char* ground = picture.at(picture.width - 60, picture.height - 30);
+    const unsigned char* ground = picture.at(picture.width * 3 / 4, picture.height - 30);
     EXPECT_GT(std::abs(int(body[0]) - int(ground[0])), 25)
         << int(body[0]) << "," << int(body[1]) << "," << int(body[2]) << " vs " << int(ground[0])
         << "," << int(ground[1]) << "," << int(ground[2]);

@@ -130,6 +130,50 @@ TEST(NetworkEnet, ServerCountsTheBytesOfBothDirections) {
     EXPECT_GT(net.serverTransport->totalSentBytes(), sentBefore);
 }
 
+struct BulkMsg {
+    static constexpr std::string_view kName = "BulkMsg";
+    std::string text;
+    void Serialize(NetworkWriter& w) const { w.WriteString(std::string_view(text)); }
+    void Deserialize(NetworkReader& r) { text = r.ReadString(); }
+};
+
+TEST(NetworkEnet, AFrameOfServerMessagesLargerThanAClientsPacketsStillArrives) {
+    EnetPair net;
+    ASSERT_TRUE(net.started);
+    NetworkClient& client = net.AddClient();
+    std::size_t bytes = 0;
+    client.RegisterHandler<BulkMsg>([&](const BulkMsg& m) { bytes += m.text.size(); });
+    ASSERT_TRUE(net.StepUntil([&] {
+        return client.isReady() && net.serverNet->FindConnection(1) &&
+               net.serverNet->FindConnection(1)->isReady();
+    }));
+    // One frame's batch of 300 KB, as a newcomer's spawns in a crowded world make.
+    for (int i = 0; i < 5; ++i)
+        net.serverNet->FindConnection(1)->Send(BulkMsg{std::string(60000, 'x')});
+    EXPECT_TRUE(net.StepUntil([&] { return bytes == 300000u; }));
+}
+
+TEST(NetworkEnet, OneHostGetsAtMostItsCapOfConnectionsAndAFreedPlaceIsTakenAgain) {
+    EnetPair net;
+    ASSERT_TRUE(net.started);
+    net.serverNet->maxConnectionsPerHost = 2;
+    NetworkClient& first = net.AddClient();
+    NetworkClient& second = net.AddClient();
+    ASSERT_TRUE(net.StepUntil([&] { return first.isReady() && second.isReady(); }));
+    int refused = 0;
+    NetworkClient& third = net.AddClient();
+    third.onDisconnected.AddListener([&] { ++refused; });
+    ASSERT_TRUE(net.StepUntil([&] { return refused == 1; }));
+    EXPECT_EQ(net.serverNet->connections().size(), 2u);
+    EXPECT_TRUE(first.isConnected());
+    EXPECT_TRUE(second.isConnected());
+
+    first.Disconnect();
+    ASSERT_TRUE(net.StepUntil([&] { return net.serverNet->connections().size() == 1; }));
+    NetworkClient& fourth = net.AddClient();
+    EXPECT_TRUE(net.StepUntil([&] { return fourth.isReady(); }));
+}
+
 TEST(NetworkEnet, ServerAddressesParseWithTheDefaultPortAndRefuseBadPorts) {
     struct Case {
         std::string text;

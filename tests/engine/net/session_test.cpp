@@ -6,6 +6,7 @@
 #include "engine/net/network_session.h"
 #include "engine/net/start_positions.h"
 #include "tests/engine/net/net_test_support.h"
+#include "tests/support/log_capture.h"
 
 namespace survival::test {
 namespace {
@@ -181,6 +182,131 @@ TEST(NetworkSession, BadInputClosesOnlyTheSendersConnection) {
         EXPECT_EQ(net.CopyOn<NetStats>(1, player)->health.get(), 7) << c.name;
         EXPECT_EQ(hellos, std::vector<std::string>{"still here"}) << c.name;
     }
+}
+
+/// Packs `count` messages of one id and payload into one packet.
+std::vector<uint8_t> RepeatedMessages(uint16_t id, std::size_t count, std::size_t payloadBytes) {
+    PacketBuilder packet;
+    const std::vector<uint8_t> payload(payloadBytes, 7);
+    for (std::size_t i = 0; i < count; ++i)
+        packet.Append(id, payload);
+    return std::vector<uint8_t>(packet.data().begin(), packet.data().end());
+}
+
+TEST(NetworkSession, AConnectionOverItsFrameBudgetIsClosedWithOneLineAndOthersStayServed) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<uint8_t>> packetsInOneFrame;
+        bool closes;
+        const char* line;
+    };
+    const uint16_t unknown = MessageIdOf("NoSuchMsg");
+    const uint16_t ready = MessageIdOf(detail::kReadyMsg);
+    const std::vector<Case> cases = {
+        {"within both budgets", {RepeatedMessages(ready, 50, 10)}, false, nullptr},
+        {"the budget is per frame, not per packet",
+         {RepeatedMessages(ready, 30, 0), RepeatedMessages(ready, 30, 0)},
+         true,
+         "more than 50 messages in one frame"},
+        {"too many messages",
+         {RepeatedMessages(ready, 51, 0)},
+         true,
+         "more than 50 messages in one frame"},
+        {"too many bytes",
+         {RepeatedMessages(ready, 1, 5000)},
+         true,
+         "more than 4000 bytes in one frame"},
+        {"unknown ids count too",
+         {RepeatedMessages(unknown, 60, 0)},
+         true,
+         "more than 50 messages in one frame"},
+    };
+    for (const auto& c : cases) {
+        NetHarness net(2);
+        net.serverNet->maxMessagesPerFrame = 50;
+        net.serverNet->maxBytesPerFrame = 4000;
+        net.Step(3);
+        test::LogCapture log;
+        for (const auto& packet : c.packetsInOneFrame)
+            net.serverNet->HandlePacket(*net.ConnectionOf(0), 0, packet);
+        net.Step(3);
+        EXPECT_EQ(net.ConnectionOf(0) == nullptr, c.closes) << c.name;
+        EXPECT_EQ(log.Count("closing connection 1"), c.closes ? 1 : 0) << c.name;
+        if (c.line) {
+            EXPECT_TRUE(log.Contains(c.line)) << c.name;
+        }
+        // The next frame starts a new budget.
+        if (!c.closes) {
+            net.serverNet->HandlePacket(*net.ConnectionOf(0), 0, RepeatedMessages(ready, 50, 10));
+            net.Step(1);
+            EXPECT_NE(net.ConnectionOf(0), nullptr) << c.name;
+        }
+        EXPECT_TRUE(net.clientNets[1]->isConnected()) << c.name;
+    }
+}
+
+TEST(NetworkSession, UnknownMessageIdsAreLoggedOncePerConnection) {
+    NetHarness net(2);
+    net.Step(3);
+    test::LogCapture log;
+    for (int frame = 0; frame < 3; ++frame) {
+        for (std::size_t client = 0; client < 2; ++client)
+            net.serverNet->HandlePacket(*net.ConnectionOf(client), 0,
+                                        RepeatedMessages(MessageIdOf("NoSuchMsg"), 20, 3));
+        net.Step(1);
+    }
+    EXPECT_EQ(log.Count("unknown message id"), 2);
+    EXPECT_EQ(log.Count("from connection 1"), 1);
+    EXPECT_NE(net.ConnectionOf(0), nullptr);
+}
+
+/// Counts how often the server pushes its whole transport out.
+class FlushCountingTransport final : public ServerTransport {
+  public:
+    FlushCountingTransport(std::unique_ptr<ServerTransport> inner, int& flushes)
+        : inner_(std::move(inner)), flushes_(flushes) {}
+    bool Start() override { return inner_->Start(); }
+    void Stop() override { inner_->Stop(); }
+    void Poll(const TransportEventHandler& handler) override { inner_->Poll(handler); }
+    void Send(ConnectionId c, int channel, std::span<const uint8_t> packet) override {
+        inner_->Send(c, channel, packet);
+    }
+    void Disconnect(ConnectionId c) override { inner_->Disconnect(c); }
+    void Flush() override {
+        ++flushes_;
+        inner_->Flush();
+    }
+    std::string AddressOf(ConnectionId c) const override { return inner_->AddressOf(c); }
+
+  private:
+    std::unique_ptr<ServerTransport> inner_;
+    int& flushes_;
+};
+
+struct PingMsg {
+    static constexpr std::string_view kName = detail::kPingMsg;
+    double clientTime = 0;
+    void Serialize(NetworkWriter& w) const { w.WriteDouble(clientTime); }
+    void Deserialize(NetworkReader& r) { clientTime = r.ReadDouble(); }
+};
+
+TEST(NetworkSession, AStreamOfPingsIsAnsweredWithoutAFlushForEachOne) {
+    NetHarness net(0);
+    net.serverNet->Stop();
+    int flushes = 0;
+    ASSERT_TRUE(net.serverNet->Start(
+        std::make_unique<FlushCountingTransport>(net.network->Listen("server"), flushes)));
+    NetworkClient& client = net.AddClient();
+    net.Step(3);
+    std::size_t pongsBefore = net.received[0]->size();
+    for (int i = 0; i < 100; ++i)
+        client.Send(PingMsg{1.0 * i});
+    net.Step(1);  // the client sends
+    flushes = 0;
+    net.Step(1);  // the server answers
+    EXPECT_LE(flushes, 2);
+    net.Step(2);
+    EXPECT_GT(net.received[0]->size(), pongsBefore) << "the pongs arrived";
 }
 
 TEST(NetworkSession, DisconnectLeavesOwnedObjectsToTheGame) {

@@ -131,6 +131,46 @@ TEST(NetworkWire, StableHashMatchesTheGamesItemHash) {
               static_cast<int32_t>((23u * 31u + 0xD83Du) * 31u + 0xDE00u));
 }
 
+TEST(NetworkWire, StableHashReadsMalformedUtf8AsReplacementCharacters) {
+    // The expected text in UTF-16 code units, hashed by hand; U+FFFD for every maximal
+    // ill-formed subsequence, as standard decoders replace them.
+    auto units = [](std::initializer_list<uint32_t> code) {
+        uint32_t h = 23;
+        for (uint32_t unit : code)
+            h = h * 31u + unit;
+        return static_cast<int32_t>(h);
+    };
+    constexpr uint32_t R = 0xFFFD;
+    const std::vector<std::pair<std::string, int32_t>> cases = {
+        {"\xC3\x81", units({0xC1})},  // valid: 'Á'
+        {"\xC3"
+         "A",
+         units({R, 'A'})},     // a lead byte before a plain letter
+        {"\xC3", units({R})},  // cut off at the end
+        {"\x81"
+         "A",
+         units({R, 'A'})},  // a lone continuation byte
+        {"\xE2\x82"
+         "A",
+         units({R, 'A'})},                          // a three-byte form cut short
+        {"\xE2\x82\xAC", units({0x20AC})},          // valid: the euro sign
+        {"\xC0\xAF", units({R, R})},                // an overlong '/'
+        {"\xE0\x80\xAF", units({R, R, R})},         // an overlong '/' in three bytes
+        {"\xED\xA0\x80", units({R, R, R})},         // an encoded surrogate
+        {"\xF4\x90\x80\x80", units({R, R, R, R})},  // above U+10FFFF
+        {"\xF0\x9F\x98"
+         "A",
+         units({R, 'A'})},                              // a four-byte form cut short
+        {"\xFF\xFE", units({R, R})},                    // bytes that never occur in UTF-8
+        {"\xF0\x9F\x98\x80", units({0xD83D, 0xDE00})},  // valid: a surrogate pair
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(GetStableHashCode(text), expected) << testing::PrintToString(text);
+    EXPECT_NE(GetStableHashCode("\xC3"
+                                "A"),
+              GetStableHashCode("\xC3\x81"));
+}
+
 struct PingTestMsg {
     static constexpr std::string_view kName = "LoginMsg";
     std::string account;

@@ -306,9 +306,10 @@ TEST(ClassDefaults, CreatedCharactersGetTheirClassContainersAndKeepThemOverALogi
         test::LogCapture log;
         GameObject& created =
             f.MakeCharacter(std::string("New") + className, "acc", {}, 0, className);
-        for (auto* part : created.GetComponentsInChildren<ICharacterPersistence>(true))
-            part->InitializeNewCharacter();
         EXPECT_TRUE(log.lines().empty()) << className << ": " << log.lines().front();
+        // Full, with what the default equipment adds to the maxima.
+        for (const Energy* energy : created.GetComponents<Energy>())
+            EXPECT_EQ(energy->current(), energy->max()) << className << " " << energy->TypeName();
 
         const auto* inventory = created.GetComponent<PlayerInventory>();
         ASSERT_EQ(inventory->slots.size(), static_cast<std::size_t>(inventory->size));
@@ -499,6 +500,26 @@ TEST_F(WorldObjects, StructuresAreRewrittenOnEverySaveAndRebuiltFromTheirTemplat
     EXPECT_EQ(rebuilt->name(), "Wall");
     EXPECT_NEAR(rebuilt->transform().eulerAngles().y, 180.0f, 1e-3f);
     EXPECT_EQ(f.world.FindObjectsWithTag("Structure").size(), 2u);
+}
+
+TEST_F(WorldObjects, AStructuresTableThatCouldNotBeReadIsNeverSavedOver) {
+    Exec("INSERT INTO structures VALUES ('Gone', 1, 0, 0, 0, 0, 0)");
+    Exec("INSERT INTO structures VALUES ('Gone', 2, 0, 0, 0, 0, 0)");
+    Exec("ALTER TABLE structures RENAME TO structures_away");
+    {
+        test::LogCapture log;
+        EXPECT_EQ(LoadStructures(*f.database, f.world), 0);
+        EXPECT_TRUE(log.Contains("LoadStructures failed"));
+    }
+    Exec("ALTER TABLE structures_away RENAME TO structures");
+    // Nothing was built from the table, so a save would empty it.
+    EXPECT_FALSE(SaveStructures(*f.database, f.world));
+    EXPECT_EQ(Rows("structures"), 2);
+
+    // Once a reading succeeds, saves go through again.
+    EXPECT_EQ(LoadStructures(*f.database, f.world), 0);
+    EXPECT_TRUE(SaveStructures(*f.database, f.world));
+    EXPECT_EQ(Rows("structures"), 0);
 }
 
 }  // namespace

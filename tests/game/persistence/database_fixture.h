@@ -68,9 +68,7 @@ class DatabaseFixture {
         auto* player = object.GetComponent<Player>();
         player->account = account;
         player->className = className;
-        for (ICharacterPersistence* part :
-             object.GetComponentsInChildren<ICharacterPersistence>(true))
-            part->InitializeNewCharacter();
+        InitializeNewCharacter(object);
         return object;
     }
 

@@ -64,6 +64,20 @@ TEST(BattleRoyaleSphere, TicksEverySecondAgainstPlayersOutsideTheBoundary) {
     EXPECT_EQ(outside.health()->current(), 0) << "a dead player stays at 0";
 }
 
+TEST(BattleRoyaleSphere, AZoneWithoutASphereColliderWarnsOnceAndHurtsNobody) {
+    test::PlayerWorlds w(0, false, test::PlayerTestContent({{"Zone", R"({"components": [
+            {"type": "BattleRoyaleSphere", "shrinkSpeed": 0.01}]})"}}));
+    Player& near = w.SpawnPlayer("Near", -2, {1, 0, 0});
+    Player& far = w.SpawnPlayer("Far", -2, {50, 0, 0});
+    test::LogCapture log;
+    w.Place("Zone", {0, 0, 0});
+    w.Step(1);
+    w.Advance(3.1);
+    EXPECT_EQ(log.Count("has no SphereCollider: it deals no damage"), 1);
+    EXPECT_EQ(near.health()->current(), 100);
+    EXPECT_EQ(far.health()->current(), 100);
+}
+
 TEST(BattleRoyaleSphere, DamageTickWithoutAServerWarnsAndDoesNothing) {
     auto content = ZoneContent(0.01f);
     test::TestWorld world(content);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/scripted_input.h"
+#include "game/survival/combat.h"
 #include "tests/game/player/item_use_fixture.h"
 #include "tests/support/log_capture.h"
 
@@ -59,6 +60,7 @@ TEST(PlayerHotbar, TheServerUsesOnlyTheSelectionOrAUseDirectlyItem) {
     c.hotbar.slots.Set(3, c.w.Stack("QuickDrink", 2));
     c.hotbar.CmdSelect(0);  // the sword, damage 25
     EXPECT_EQ(c.hotbar.GetDamageBonus(), 25);
+    EXPECT_EQ(c.hero.combat()->damage(), 25) << "the combat adds the selected weapon";
     c.hotbar.CmdUseItem(1, {0, 0, 1});  // not selected: refused
     EXPECT_EQ(c.hero.hydration()->current(), 40);
     EXPECT_EQ(c.hotbar.slots[1].amount, 2);
@@ -134,6 +136,31 @@ TEST(PlayerHotbar, BagAndHotbarExchangeOnlyUsableItems) {
     c.w.Step(3);
     EXPECT_EQ(c.hotbar.slots[7].amount, 0);
     EXPECT_EQ(c.w.Drops().size(), 1u);
+}
+
+TEST(PlayerHotbar, UnselectedItemsShowTheirModelsOnTheBody) {
+    OwnedCarrier c;  // the sword, selected, in slot 0
+    Transform* back = c.me.transform().Find("Back");
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->childCount(), 1u);
+    GameObject* model = &back->GetChild(0).gameObject();
+    EXPECT_EQ(model->name(), "SwordModel");
+    EXPECT_FALSE(model->activeSelf()) << "the selected item is in the hand instead";
+    EXPECT_EQ(model->transform().localPosition(), Vec3(0, 0.2f, 0)) << "placed by its offsets";
+    c.hotbar.CmdSelect(1);
+    c.w.Step(3);
+    EXPECT_TRUE(model->activeSelf());
+    c.hero.combat()->onServerReceivedDamage.Invoke(nullptr, 10);  // wear alone keeps it
+    c.w.Step(3);
+    ASSERT_EQ(back->childCount(), 1u);
+    EXPECT_EQ(&back->GetChild(0).gameObject(), model);
+    c.hotbar.CmdSwapHotbarHotbar(0, 5);  // from another slot
+    c.w.Step(3);
+    ASSERT_EQ(back->childCount(), 1u);
+    EXPECT_EQ(back->GetChild(0).gameObject().name(), "SwordModel");
+    c.hotbar.CmdDropItem(5);
+    c.w.Step(3);
+    EXPECT_EQ(back->childCount(), 0u);
 }
 
 TEST(PlayerHotbar, DeathEmptiesTheHotbarAndKeepsTheSelection) {

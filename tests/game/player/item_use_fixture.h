@@ -53,7 +53,10 @@ inline std::vector<std::shared_ptr<ScriptableItem>> CarriedItems() {
     };
     for (auto& item : items)
         if (item->drop.empty()) item->drop = item->name() + "Drop";
-    static_cast<MeleeWeaponItem&>(*items[5]).damage = 25;
+    auto& sword = static_cast<MeleeWeaponItem&>(*items[5]);
+    sword.damage = 25;
+    sword.category = "Sword";
+    sword.modelTemplate = "SwordModel";
     return items;
 }
 
@@ -68,10 +71,12 @@ inline std::string CarrierTemplate() {
         {"type": "PlayerInteraction"}, {"type": "TestLook"},
         {"type": "PlayerInventory", "size": 10, "dropRadius": 1,
          "defaultItems": [{"item": "Water", "amount": 2}, {"item": "Stone", "amount": 4}]},
-        {"type": "PlayerHotbar", "size": 10, "hands": "Hands", "defaultItems": ["Sword"]},
+        {"type": "PlayerHotbar", "size": 10, "hands": "Hands", "defaultItems": ["Sword"],
+         "modelLocations": [{"requiredCategory": "Sword", "location": "Back"}]},
         {"type": "PlayerEquipment"},
         {"type": "CapsuleCollider", "center": [0, 1, 0], "radius": 0.5, "height": 2},
-        {"type": "Animator"}]})";
+        {"type": "Animator"}],
+        "children": [{"name": "Back", "position": [0, 1.4, -0.3]}]})";
 }
 
 /// A drop of `item` with a small collider on its pivot.
@@ -81,7 +86,7 @@ inline std::string DropTemplate(const std::string& item, bool respawn = false,
         {"type": "ItemDrop", "itemData": ")" +
            item + R"(", "respawn": )" + (respawn ? "true" : "false") + R"(, "respawnInterval": )" +
            std::to_string(respawnInterval) + R"(},
-        {"type": "SphereCollider", "radius": 0.3}]})";
+        {"type": "SphereCollider", "radius": 0.3, "isTrigger": true}]})";
 }
 
 inline std::shared_ptr<Content> ItemUseContent() {
@@ -93,6 +98,7 @@ inline std::shared_ptr<Content> ItemUseContent() {
         {"Carrier", CarrierTemplate()},
         {"Spring", DropTemplate("Water", true, 30)},
         {"Start", R"({"components": [{"type": "NetworkStartPosition"}]})"},
+        {"SwordModel", R"({"position": [0, 0.2, 0]})"},
     };
     for (const auto& item : items)
         templates.push_back({item->drop, DropTemplate(item->name())});

@@ -96,8 +96,8 @@ inline void AddTemplates(Content& content,
     for (const auto& [name, json] : templates) {
         Json parsed = Json::parse(json);
         parsed["name"] = name;
-        content.templates().Add(ObjectTemplate::Parse(parsed, name + ".json", content.components(),
-                                                      content.layers()));
+        content.templates().Add(
+            ObjectTemplate::Parse(parsed, name + ".json", content.components(), content.layers()));
     }
 }
 

@@ -67,6 +67,15 @@ class SessionHarness {
     bool Connect(SessionWorld& client) {
         return client.session->StartClient(network_->Connect("server"));
     }
+    /// A bare client world without a login of its own, stepped with the others: it sends
+    /// what a test makes it send.
+    NetworkClient& AddRawClient() {
+        raw.push_back(std::make_unique<TestWorld>(content_));
+        auto& client = raw.back()->AddSystem<NetworkClient>(*raw.back());
+        if (!client.Connect(network_->Connect("server")))
+            throw std::runtime_error("raw client did not connect");
+        return client;
+    }
     SessionWorld& Login(const std::string& account, const std::string& password) {
         SessionWorld& client = AddClient(account, password);
         Connect(client);
@@ -83,6 +92,8 @@ class SessionHarness {
             server.world->Tick(0.02f);
             for (auto& c : clients)
                 c->world->Tick(0.02f);
+            for (auto& r : raw)
+                r->Tick(0.02f);
         }
     }
     /// Steps until `done` holds; false when it never did within `maxFrames`.
@@ -123,6 +134,7 @@ class SessionHarness {
   public:
     SessionWorld server;
     std::vector<std::unique_ptr<SessionWorld>> clients;
+    std::vector<std::unique_ptr<TestWorld>> raw;
 };
 
 }  // namespace survival::test

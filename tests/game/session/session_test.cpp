@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <SQLiteCpp/Database.h>
 
 #include "engine/app/version.h"
+#include "engine/net/add_player_message.h"
 #include "game/session/password_hash.h"
 #include "game/survival/combat.h"
 #include "game/survival/energies.h"
@@ -41,6 +44,134 @@ TEST(Session, ASecondLoginMessageOnAnAcceptedConnectionIsRefusedAndDisconnects) 
     EXPECT_TRUE(h.RunUntil([&] { return h.server.session->lobby.empty(); }));
 }
 
+TEST(SessionMessages, TheCharacterListReaderKeepsToWhatThePacketHolds) {
+    auto read = [](int32_t count, std::size_t zeroBytes, CharactersAvailableMsg& message) {
+        NetworkWriter w;
+        w.WriteInt32(count);
+        w.WriteBytes(std::vector<uint8_t>(zeroBytes, 0));
+        NetworkReader r(w.data());
+        message.Deserialize(r);
+    };
+    CharactersAvailableMsg none;
+    read(-1, 0, none);
+    EXPECT_FALSE(none.characters.has_value());
+    CharactersAvailableMsg two;
+    read(2, 8, two);  // two entries of absent strings
+    ASSERT_TRUE(two.characters.has_value());
+    EXPECT_EQ(two.characters->size(), 2u);
+    CharactersAvailableMsg tooMany;
+    EXPECT_THROW(read(100, 99, tooMany), InvalidMessage);
+    // A count the bytes allow but the entries cannot fill: refused, and nothing reserved
+    // beyond the 1000 entries that 4000 bytes could hold.
+    CharactersAvailableMsg greedy;
+    EXPECT_THROW(read(4000, 4000, greedy), InvalidMessage);
+    ASSERT_TRUE(greedy.characters.has_value());
+    EXPECT_LE(greedy.characters->capacity(), 1000u);
+}
+
+std::vector<std::string> AccountNames(const test::SessionHarness& h) {
+    SQLite::Database db((h.folder.path() / "Database.sqlite").string());
+    SQLite::Statement query(db, "SELECT name FROM accounts ORDER BY name");
+    std::vector<std::string> names;
+    while (query.executeStep())
+        names.push_back(query.getColumn(0).getString());
+    return names;
+}
+
+TEST(Login, ThePlatformsAddPlayerRequestIsAnsweredWithAWarningAndMakesNoPlayer) {
+    test::SessionHarness h;
+    auto& client = h.Login("alice", "pw");
+    client.session->client()->Send(CharacterCreateMsg{"Hero", 1});
+    ASSERT_EQ(h.AwaitList(client), 1u);
+    test::LogCapture log;
+    client.session->client()->Ready();
+    client.session->client()->Send(AddPlayerMsg{});
+    h.Step(5);
+    EXPECT_EQ(log.Count("Use the CharacterSelectMsg instead"), 1);
+    EXPECT_FALSE(log.Contains("unknown message id"));
+    EXPECT_TRUE(h.server.world->Registry<OnlinePlayers>().players.empty());
+    EXPECT_EQ(h.server.session->lobby.size(), 1u) << "still choosing";
+    EXPECT_EQ(client.session->state, NetworkState::Lobby);
+}
+
+TEST(Login, OnePacketOfManyLoginsIsRefusedOnceAndClosedWhileANormalLoginGetsStraightIn) {
+    test::SessionHarness h;
+    h.Login("alice", "pw").session->StopClient();
+    ASSERT_TRUE(h.RunUntil([&] { return h.server.session->lobby.empty(); }));
+
+    NetworkClient& flood = h.AddRawClient();
+    std::vector<std::string> errors;
+    flood.RegisterHandler<ErrorMsg>([&](const ErrorMsg& m) { errors.push_back(m.text); }, false);
+    bool closed = false;
+    flood.onDisconnected.AddListener([&] { closed = true; });
+    ASSERT_TRUE(h.RunUntil([&] { return flood.isConnected(); }));
+    // A wrong password first, then logins that would each create an account if they ran.
+    const std::string version(app::Version());
+    flood.Send(LoginMsg{"alice", PBKDF2Hash("wrong", "kq7_mixed_pepperalice"), version});
+    for (int i = 1; i < 1000; ++i)
+        flood.Send(LoginMsg{"flood_" + std::to_string(i), "ABC", version});
+    auto& bob = h.AddClient("bob", "pw");
+    h.Connect(bob);
+
+    // 100 ms of frames.
+    EXPECT_TRUE(h.RunUntil([&] { return bob.session->state == NetworkState::Lobby; }, 5));
+    EXPECT_TRUE(h.RunUntil([&] { return closed; }, 50));
+    // The second login of the connection is refused before the first is checked.
+    EXPECT_EQ(errors, std::vector<std::string>{"already logged in"});
+    EXPECT_EQ(AccountNames(h), (std::vector<std::string>{"alice", "bob"}));
+    EXPECT_EQ(h.server.session->lobby.size(), 1u) << "bob alone";
+}
+
+TEST(Login, ARefusedLoginClosesTheConnection) {
+    test::SessionHarness h;
+    h.Login("alice", "pw").session->StopClient();
+    ASSERT_TRUE(h.RunUntil([&] { return h.server.session->lobby.empty(); }));
+    NetworkClient& wrong = h.AddRawClient();
+    std::vector<std::string> errors;
+    wrong.RegisterHandler<ErrorMsg>([&](const ErrorMsg& m) { errors.push_back(m.text); }, false);
+    ASSERT_TRUE(h.RunUntil([&] { return wrong.isConnected(); }));
+    wrong.Send(LoginMsg{"alice", PBKDF2Hash("wrong", "kq7_mixed_pepperalice"),
+                        std::string(app::Version())});
+    // The raw client does not disconnect by itself: the server does.
+    EXPECT_TRUE(h.RunUntil([&] { return !wrong.isConnected(); }, 50));
+    EXPECT_EQ(errors, std::vector<std::string>{"invalid account"});
+}
+
+TEST(Login, LoginsBeyondTheFrameBudgetWaitTheirTurnAndAreAllAnswered) {
+    test::SessionHarness h;
+    h.server.authenticator->loginsPerFrame = 2;
+    std::vector<test::SessionWorld*> players;
+    for (int i = 0; i < 9; ++i) {
+        players.push_back(&h.AddClient("p" + std::to_string(i), "pw"));
+        h.Connect(*players.back());
+    }
+    h.Step(3);
+    EXPECT_LE(h.server.session->lobby.size(), 4u) << "two a frame";
+    EXPECT_TRUE(h.RunUntil(
+        [&] {
+            return std::all_of(players.begin(), players.end(), [](const test::SessionWorld* p) {
+                return p->session->state == NetworkState::Lobby;
+            });
+        },
+        20));
+}
+
+TEST(Login, AConnectionThatNeverLogsInIsClosedAfterTheLoginTimeout) {
+    test::SessionHarness h;
+    auto& alice = h.Login("alice", "pw");
+    NetworkClient& silent = h.AddRawClient();
+    bool closed = false;
+    silent.onDisconnected.AddListener([&] { closed = true; });
+    ASSERT_TRUE(h.RunUntil([&] { return silent.isConnected(); }));
+    test::LogCapture log;
+    h.Step(475);  // 9.5 s
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(h.RunUntil([&] { return closed; }, 50));
+    EXPECT_EQ(log.Count("not logged in within 10 s"), 1);
+    EXPECT_EQ(alice.session->state, NetworkState::Lobby) << "a logged-in connection stays";
+    EXPECT_TRUE(alice.session->client()->isConnected());
+}
+
 TEST(Session, APlayerWhoJustFoughtStaysForTheRestOfTheDelayThenIsSavedOffline) {
     test::SessionHarness h;
     auto& first = h.Login("alice", "pw");
@@ -77,6 +208,79 @@ TEST(Session, APlayerWhoJustFoughtStaysForTheRestOfTheDelayThenIsSavedOffline) {
 
     auto& third = h.Login("alice", "pw");
     EXPECT_EQ(third.session->state, NetworkState::Lobby) << "the account is free again";
+}
+
+/// Logs "alice" in with a character "Hero" in the world; returns the server's player.
+Player& EnterWorld(test::SessionHarness& h, test::SessionWorld*& client) {
+    client = &h.Login("alice", "pw");
+    client->session->client()->Send(CharacterCreateMsg{"Hero", 1});
+    h.AwaitList(*client);
+    client->session->client()->Ready();
+    client->session->client()->Send(CharacterSelectMsg{0});
+    EXPECT_TRUE(h.RunUntil([&] { return client->session->state == NetworkState::World; }));
+    return *h.server.world->Registry<OnlinePlayers>().players.at("Hero").Get();
+}
+
+void RefuseCharacterWrites(Database& db, bool refuse) {
+    for (const char* when : {"INSERT", "UPDATE"}) {
+        const std::string name = std::string("refuse_") + when;
+        db.connection()->exec("DROP TRIGGER IF EXISTS " + name);
+        if (refuse)
+            db.connection()->exec("CREATE TRIGGER " + name + " BEFORE " + when +
+                                  " ON characters BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    }
+}
+
+int StoredHealth(const test::SessionHarness& h, int& online) {
+    SQLite::Database db((h.folder.path() / "Database.sqlite").string());
+    SQLite::Statement row(db, "SELECT online, health FROM characters WHERE name='Hero'");
+    if (!row.executeStep()) return -1;
+    online = row.getColumn(0).getInt();
+    return row.getColumn(1).getInt();
+}
+
+TEST(Session, AFailedLogoutSaveKeepsThePlayerInTheWorldUntilTheNextSaveSucceeds) {
+    test::SessionHarness h;
+    test::SessionWorld* client = nullptr;
+    Player& hero = EnterWorld(h, client);
+    hero.health()->SetCurrent(55);
+    auto& online = h.server.world->Registry<OnlinePlayers>().players;
+
+    RefuseCharacterWrites(*h.server.db, true);
+    test::LogCapture log;
+    client->session->StopClient();
+    h.Step(10);
+    EXPECT_TRUE(log.Contains("could not save Hero at logout"));
+    ASSERT_EQ(online.count("Hero"), 1u) << "kept, with what it had";
+    EXPECT_EQ(online.at("Hero")->health()->current(), 55);
+    EXPECT_EQ(h.Login("alice", "pw").session->state, NetworkState::Offline)
+        << "the account is still in use";
+
+    RefuseCharacterWrites(*h.server.db, false);
+    h.Step(static_cast<int>(h.server.session->saveInterval / 0.02f) + 5);
+    EXPECT_EQ(online.count("Hero"), 0u) << "saved at the next save, then gone";
+    int stillOnline = -1;
+    EXPECT_EQ(StoredHealth(h, stillOnline), 55);
+    EXPECT_EQ(stillOnline, 0);
+    EXPECT_EQ(h.Login("alice", "pw").session->state, NetworkState::Lobby);
+}
+
+TEST(Session, AnOrderlyStopThatCannotSaveSaysSo) {
+    test::SessionHarness h;
+    test::SessionWorld* client = nullptr;
+    EnterWorld(h, client);
+    RefuseCharacterWrites(*h.server.db, true);
+    EXPECT_FALSE(h.server.session->StopServer());
+}
+
+TEST(Session, APlayerWhoNeverFoughtLeavesAtOnceEvenInTheServersFirstSeconds) {
+    test::SessionHarness h;
+    test::SessionWorld* client = nullptr;
+    EnterWorld(h, client);
+    ASSERT_LT(h.server.session->server()->networkTime(), 4.0);
+    client->session->StopClient();
+    h.Step(3);
+    EXPECT_EQ(h.server.world->Registry<OnlinePlayers>().players.count("Hero"), 0u);
 }
 
 TEST(Session, NewCharactersStartAtAStartPositionFullAndOffline) {

@@ -118,6 +118,25 @@ TEST(Energy, EnduranceFallsWhileRunningAndRisesAtRest) {
     EXPECT_EQ(endurance->current(), 10);
 }
 
+TEST(Energy, TheDesignersSetWhichMoveStatesDrainEndurance) {
+    ComponentRegistry registry = test::SurvivalRegistry();
+    registry.Register<Mover>("Mover");
+    // Crouching (3) costs 2 a tick; running is not listed, so it rests.
+    test::ServerWorld s(test::ContentWith(
+        {{"Sneaker", R"({"components": [{"type": "NetworkIdentity"}, {"type": "Health"},
+            {"type": "Endurance", "drainStates": [{"state": 3, "drain": -2}]}, {"type": "Mover"}]})"}},
+        registry));
+    GameObject& sneaker = s.Spawn("Sneaker");
+    auto* endurance = sneaker.GetComponent<Endurance>();
+    auto* mover = sneaker.GetComponent<Mover>();
+    mover->state = MoveState::CROUCHING;
+    s.world.Advance(3.0);
+    EXPECT_EQ(endurance->current(), 4);
+    mover->state = MoveState::RUNNING;
+    s.world.Advance(2.0);
+    EXPECT_EQ(endurance->current(), 6);
+}
+
 TEST(Energy, TemperatureKeepsTheCloserHeatSourceAndForgetsOneItLeaves) {
     test::ServerWorld s(test::ContentWith({
         {"Body", R"({"components": [{"type": "NetworkIdentity"}, {"type": "Health"},

@@ -28,17 +28,18 @@ TEST(MonstersE2E, ABotWalkingIntoAMonstersAreaIsChasedAndHurt) {
     test::Process server(SURVIVAL_BINARY,
                          {"server", "--data", data.path().string(), "--port", port});
     ASSERT_TRUE(server.WaitForLine("server started", 20s)) << server.output();
-    // MonsterEast starts at (45, 0, 5) and wanders up to 10 m from there; its area reaches 8 m.
-    // The way there passes south of the furnace and the box.
-    test::Process bot(
-        SURVIVAL_BINARY,
-        {"bot", "--connect", "127.0.0.1:" + port, "--timeout", "20", "--account", "hunter",
-         "--password", "pw", "--create", "1:Hunter", "--select", "0", "--do",
-         "monster MonsterEast; print stats; walk 20 -8; walk 38 4; walk-to-monster MonsterEast; "
-         "until-hurt 20; "
-         "monster MonsterEast; print stats"});
+    // MonsterSouthEast starts at (52, 0, -28), in a corner well away from the lanes the
+    // walking bots take, and wanders up to 10 m from there; its area reaches 8 m. The way there
+    // passes south of the furnace and the box and north of the tower.
+    test::Process bot(SURVIVAL_BINARY, {"bot", "--connect", "127.0.0.1:" + port, "--timeout", "20",
+                                        "--account", "hunter", "--password", "pw", "--create",
+                                        "1:Hunter", "--select", "0", "--do",
+                                        "monster MonsterSouthEast; print stats; walk 20 -8; walk "
+                                        "36 -8; walk 44 -22; walk-to-monster MonsterSouthEast; "
+                                        "until-hurt 20; "
+                                        "monster MonsterSouthEast; print stats"});
     ASSERT_EQ(bot.WaitForExit(90s), 0) << bot.output();
-    ASSERT_TRUE(bot.WaitForLine("monster MonsterEast: state=IDLE", 1s)) << bot.output();
+    ASSERT_TRUE(bot.WaitForLine("monster MonsterSouthEast: state=IDLE", 1s)) << bot.output();
     ASSERT_TRUE(bot.WaitForLine("hurt: health=", 1s)) << bot.output();
     EXPECT_TRUE(bot.WaitForLine("target=Hunter", 1s)) << "chased: " << bot.output();
     int before = -1, after = -1;

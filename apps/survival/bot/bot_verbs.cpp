@@ -14,6 +14,7 @@ const BotVerbs& AllBotVerbs() {
         AddMovementBotVerbs(all);
         AddChatBotVerbs(all);
         AddMonsterBotVerbs(all);
+        AddCombatBotVerbs(all);
         return all;
     }();
     return verbs;

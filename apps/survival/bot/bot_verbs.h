@@ -1,14 +1,21 @@
 #pragma once
 // The Add functions of each subsystem's bot verbs; AllBotVerbs() calls every one of them.
 
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace survival {
 
+class BotTask;
 class BotVerbs;
 class ItemContainer;
+class Player;
 class World;
+struct BotContext;
 
 /// wait SECONDS, print WHAT (with the stats and position printers).
 void AddCommonBotVerbs(BotVerbs& verbs);
@@ -18,6 +25,22 @@ void AddItemBotVerbs(BotVerbs& verbs);
 /// "LABEL: 0=Name xAMOUNT (durability D), ..." of a container's occupied slots, or
 /// "LABEL: empty"; the line `print inventory` shows.
 std::string ItemSlotsLine(const char* label, const ItemContainer& container);
+/// Combat: equip, unequip, reload, attack NAME [USES], await-hurt, await-respawn.
+void AddCombatBotVerbs(BotVerbs& verbs);
+
+// Shared by the verb files.
+/// A whole decimal number, or nullopt.
+std::optional<int32_t> ParseIndex(const std::string& text);
+/// Sends with `send` (which may refuse with a text) and waits until `done` holds, or by default
+/// until the client's view of bag, hotbar, equipment and stats changes.
+std::unique_ptr<BotTask> CommandTask(
+    std::function<std::optional<std::string>(BotContext&, Player&)> send,
+    std::function<bool(Player&)> done = nullptr);
+/// A verb with `count` index arguments whose command `send` gets them.
+void AddIndexVerb(
+    BotVerbs& verbs, const std::string& verb, const std::string& usage, std::size_t count,
+    std::function<std::optional<std::string>(Player&, const std::vector<int32_t>&)> send);
+
 /// Stations: craft, open the nearest furnace or box, move and split stacks; print furnace
 /// and box.
 void AddStationBotVerbs(BotVerbs& verbs);

@@ -23,7 +23,7 @@ TEST(ItemsWindow, AHotbarKeyAndTheButtonDrinkTheSelectedPotion) {
     EXPECT_NE(run.output.find("press: Alpha3"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("press: Mouse0"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("press: hotbar: selection=2 slots: 0=Sword x1 (durability 500), "
-                              "1=Axe x1 (durability 300)\n"),
+                              "1=Axe x1 (durability 300), 4=Rifle x1 (durability 1000)\n"),
               std::string::npos)
         << "slot 2 selected and its only potion drunk\n"
         << run.output;

@@ -161,7 +161,7 @@ TEST_F(SessionE2E, ACreatedCharacterGetsItsClassContainersAndKeepsThemOverALogin
     ASSERT_EQ(Bot({"--account", "packer", "--password", "pw", "--create", "0:Packer"}).code, 0);
     const Rows created = ContainerRows(DatabaseFile(), "Packer");
     // The Archer's defaults: a bag of arrows, potions, water and food; cap, jacket and boots; a
-    // bow, a pickaxe and water on the hotbar.
+    // bow, a pickaxe, water and a pistol on the hotbar, pistol ammunition at the bag's end.
     auto has = [&](const char* table, int slot, const char* item, int amount) {
         for (const auto& row : created)
             if (std::get<0>(row) == table && std::get<1>(row) == slot && std::get<2>(row) == item &&
@@ -174,7 +174,8 @@ TEST_F(SessionE2E, ACreatedCharacterGetsItsClassContainersAndKeepsThemOverALogin
     EXPECT_TRUE(has("character_equipment", 0, "LeatherCap", 1));
     EXPECT_TRUE(has("character_equipment", 3, "LeatherBoots", 1));
     EXPECT_TRUE(has("character_hotbar", 0, "Bow", 1));
-    EXPECT_EQ(created.size(), 4u + 3u + 3u) << "empty slots write no rows";
+    EXPECT_TRUE(has("character_hotbar", 4, "Pistol", 1));
+    EXPECT_EQ(created.size(), 5u + 3u + 4u) << "empty slots write no rows";
 
     const auto played =
         Bot({"--account", "packer", "--password", "pw", "--select", "0", "--stay", "1"});

@@ -288,9 +288,10 @@ TEST(ClassDefaults, CreatedCharactersGetTheirClassContainersAndKeepThemOverALogi
     }
     std::vector<std::filesystem::path> files = {test::ContentDir() / "templates" / "structures" /
                                                 "WoodenWall.json"};
-    for (const auto& entry :
-         std::filesystem::directory_iterator(test::ContentDir() / "templates" / "drops"))
-        files.push_back(entry.path());
+    for (const char* folder : {"drops", "models", "projectiles"})
+        for (const auto& entry :
+             std::filesystem::directory_iterator(test::ContentDir() / "templates" / folder))
+            files.push_back(entry.path());
     for (const auto& file : files)
         content->templates().Add(ObjectTemplate::Parse(ReadJsonFile(file), file.string(),
                                                        content->components(), content->layers()));

@@ -111,8 +111,9 @@ inline std::shared_ptr<Content> ItemUseContent() {
 /// character).
 class CarrierWorlds : public PlayerWorlds {
   public:
-    explicit CarrierWorlds(int remoteClients = 1)
-        : PlayerWorlds(remoteClients, false, ItemUseContent()) {}
+    explicit CarrierWorlds(int remoteClients = 1,
+                           std::shared_ptr<Content> content = ItemUseContent())
+        : PlayerWorlds(remoteClients, false, std::move(content)) {}
 
     Player& SpawnCarrier(const std::string& name, int owner, Vec3 position = {0, 0, 0}) {
         Player& player = SpawnPlayer(name, owner, position, "Carrier");

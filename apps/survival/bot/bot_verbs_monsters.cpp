@@ -1,6 +1,5 @@
 // Monster verbs: what the bot's client sees of the monsters, and waits for what they do to it.
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -21,15 +20,6 @@ namespace {
 constexpr float kTurnOnTheSpot = 20;
 constexpr double kWalkToMonsterSeconds = 20;
 constexpr float kCloseToMonster = 2.5f;
-
-std::optional<double> ParseSeconds(const std::string& text) {
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) ||
-        value < 0)
-        return std::nullopt;
-    return value;
-}
 
 Monster* FindMonster(World& world, const std::string& name) {
     for (Monster* monster : world.FindObjectsOfType<Monster>())

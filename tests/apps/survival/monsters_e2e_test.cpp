@@ -39,7 +39,7 @@ TEST(MonstersE2E, ABotIsChasedAndHurtKillsTheMonsterTakesItsLootAndSeesItComeBac
          "monster MonsterSouthEast; print stats; walk 20 -8; walk 36 -8; walk 44 -22; "
          "walk-to-monster MonsterSouthEast; until-hurt 20; monster MonsterSouthEast; "
          "print stats; select 0; attack MonsterSouthEast; "
-         "until-monster MonsterSouthEast DEAD 5; wait 5.5; pickup RawMeat; print inventory; "
+         "until-monster MonsterSouthEast DEAD 5; wait 5.5; pickup; print inventory; "
          "until-monster MonsterSouthEast IDLE 30"});
     ASSERT_EQ(bot.WaitForExit(90s), 0) << bot.output();
     ASSERT_TRUE(bot.WaitForLine("monster MonsterSouthEast: state=IDLE", 1s)) << bot.output();
@@ -52,11 +52,14 @@ TEST(MonstersE2E, ABotIsChasedAndHurtKillsTheMonsterTakesItsLootAndSeesItComeBac
     EXPECT_LE(after, before - 2) << "a blow, not thirst: " << bot.output();
     EXPECT_TRUE(bot.WaitForLine("monster MonsterSouthEast: state=DEAD health=0/", 1s))
         << "killed with the sword: " << bot.output();
-    bool meat = false;
+    // The meat always drops, cloth every other time, the two side by side: the pickup may take
+    // either, and the Warrior starts with neither.
+    bool loot = false;
     for (const std::string& line : bot.lines())
-        if (line.rfind("inventory:", 0) == 0 && line.find("RawMeat") != std::string::npos)
-            meat = true;
-    EXPECT_TRUE(meat) << "the loot was picked up: " << bot.output();
+        if (line.rfind("inventory:", 0) == 0 &&
+            (line.find("RawMeat") != std::string::npos || line.find("Cloth") != std::string::npos))
+            loot = true;
+    EXPECT_TRUE(loot) << "the loot was picked up: " << bot.output();
     EXPECT_TRUE(bot.WaitForLine("monster MonsterSouthEast: state=IDLE health=60/60", 1s))
         << "back after its respawn time: " << bot.output();
     EXPECT_EQ(bot.output().find("action failed"), std::string::npos) << bot.output();

@@ -13,6 +13,7 @@ const BotVerbs& AllBotVerbs() {
         AddStationBotVerbs(all);
         AddMovementBotVerbs(all);
         AddChatBotVerbs(all);
+        AddMonsterBotVerbs(all);
         AddCombatBotVerbs(all);
         AddBuildingBotVerbs(all);
         return all;

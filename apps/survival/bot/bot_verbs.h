@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,9 @@ class ItemContainer;
 class Player;
 class World;
 struct BotContext;
+
+/// A finite, non-negative number of seconds; nullopt for anything else.
+std::optional<double> ParseSeconds(const std::string& text);
 
 /// wait SECONDS, print WHAT (with the stats and position printers).
 void AddCommonBotVerbs(BotVerbs& verbs);
@@ -48,6 +52,8 @@ void AddStationBotVerbs(BotVerbs& verbs);
 void AddMovementBotVerbs(BotVerbs& verbs);
 /// say TEXT, whisper NAME TEXT.
 void AddChatBotVerbs(BotVerbs& verbs);
+/// monster NAME, walk-to-monster NAME, until-monster NAME STATE SECONDS, until-hurt SECONDS.
+void AddMonsterBotVerbs(BotVerbs& verbs);
 
 /// Prints every chat line the bot's client gets as "chat: CHANNEL SENDER: TEXT", SENDER with
 /// its label ("Carol(TO)").

@@ -177,13 +177,16 @@ TEST_F(FrontEnd, ClientLogsInCreatesEachClassDeletesAfterConfirmingAndEntersTheW
         driver_->Click(On(kCharacterPanel, kCreateButton));
         look = driver_->SeeUntil([](const Look& l) { return l.Has("New character"); }, 10s);
         if (cls == 0) driver_->Keep(look, "creation_panel");
-        TypeInto(kCreationPanel, kNameInput, "Hero" + std::to_string(cls));
+        const std::string name = "Hero" + std::to_string(cls);
+        TypeInto(kCreationPanel, kNameInput, name);
+        // The name must be in the field before the click moves the focus away: a key and a
+        // click that reach a slow window in one frame would give the key to the drop-down.
+        ASSERT_TRUE(driver_->SeeUntil([&](const Look& l) { return l.Has(name); }, 10s).Has(name));
         driver_->Click(On(kCreationPanel, kClassDropdown));
         driver_->See();
         driver_->Click(On(kCreationPanel, kClassDropdown,
                           {0, kClassDropdown.height() / 2 + kDropdownItemHeight * (cls + 0.5f)}));
-        // On a slow machine the last key and the closed list may take a few frames to show.
-        const std::string name = "Hero" + std::to_string(cls);
+        // On a slow machine the closed list may take a few frames to show.
         look = driver_->SeeUntil(
             [&](const Look& l) { return l.Has(name) && l.Has("Archer") != l.Has("Warrior"); }, 10s);
         ASSERT_TRUE(look.Has(name)) << look.Joined();

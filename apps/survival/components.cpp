@@ -11,6 +11,7 @@
 #include "game/controller/character_controller_velt.h"
 #include "game/items/item_definitions.h"
 #include "game/items/register_item_components.h"
+#include "game/monsters/monster.h"
 #include "game/persistence/database.h"
 #include "game/player/player.h"
 #include "game/player/register_movement_components.h"
@@ -42,6 +43,7 @@ ComponentRegistry AllComponents() {
     RegisterMovementComponents(registry);
     RegisterStationComponents(registry);
     RegisterItemComponents(registry);
+    RegisterMonsterComponents(registry);
     return registry;
 }
 

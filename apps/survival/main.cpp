@@ -64,8 +64,9 @@ int main(int argc, char** argv) {
     auto* client = cli.add_subcommand("client", "open a window and connect to a server");
     auto* host = cli.add_subcommand("host", "open a window and run a server in the same world");
     auto* bot = cli.add_subcommand("bot", "run headless scripted clients");
-    server->add_option("--save-interval", options.saveInterval,
-                       "seconds between two saves of everything (default: the scene's setting)")
+    server
+        ->add_option("--save-interval", options.saveInterval,
+                     "seconds between two saves of everything (default: the scene's setting)")
         ->check(CLI::PositiveNumber);
     for (auto* windowed : {client, host}) {
         windowed->add_option("--screenshot", options.screenshot,
@@ -77,8 +78,16 @@ int main(int argc, char** argv) {
                              "select hotbar SLOT once in the world (to look at building)");
         windowed->add_option("--pitch", options.pitch, "look down DEGREES once in the world");
         windowed->add_flag("--place", options.place, "use the selected item once, after --build");
+        windowed->add_flag("--touch", options.touch,
+                           "on-screen touch controls, the mouse acting as a finger");
+        windowed->add_option(
+            "--touch-script", options.touchScript,
+            "touch the controls: \"joystick X Y SECONDS; tap BUTTON; look DX DY\"");
         windowed->add_option("--press", options.press,
                              "press KEY,KEY,... one a second in the world (scripted input)");
+        windowed->add_option("--pointer", options.pointer,
+                             "move, press and release the pointer and keys: \"key Tab; move "
+                             "@InventorySlot#1; down; move 640 150; up\" (scripted input)");
         windowed->add_option("--chat", options.chat,
                              "type TEXT into the chat window, send it and click its line "
                              "(scripted input)");

@@ -33,8 +33,16 @@ struct Options {
     /// Keys (names, comma-separated) pressed one a second once the local player is in the world
     /// (scripted input); the bag, hotbar and stats are logged at the end.
     std::string press;
+    /// Pointer and key steps at interface coordinates (see window_pointer_script.h); the bag,
+    /// hotbar, equipment and drops are logged at the end.
+    std::string pointer;
     /// A line to type into the chat window and send; then its line is clicked (scripted input).
     std::string chat;
+    /// Turns the on-screen touch controls on, the mouse acting as a finger.
+    bool touch = false;
+    /// Touches on those controls, one step a second once the local player is in the world:
+    /// "joystick X Y SECONDS" (X, Y from -1 to 1, y up), "tap BUTTON", "look DX DY".
+    std::string touchScript;
     /// bot: bots in this process; above 1 (or with firstBot) each gets "_N" after its
     /// account and character name.
     int count = 1;

@@ -4,6 +4,8 @@
 #include "apps/survival/client/client_app.h"
 #include "apps/survival/game_world.h"
 #include "apps/survival/window_chat_script.h"
+#include "apps/survival/window_pointer_script.h"
+#include "apps/survival/window_touch_script.h"
 #include "engine/core/content.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -12,6 +14,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
 #include "game/items/usable_item.h"
+#include "engine/ui/text.h"
 #include "game/player/player.h"
 #include "game/player/player_hotbar.h"
 #include "game/player/player_inventory.h"
@@ -21,6 +24,9 @@
 #include "game/stations/structure.h"
 #include "game/survival/energies.h"
 #include "game/ui/chat_window.h"
+#include "game/ui/hud.h"
+#include "game/ui/hud_layout.h"
+#include "game/ui/hud_touch_controls.h"
 
 namespace survival {
 
@@ -104,6 +110,18 @@ void ScriptBuild(ClientOptions& window, int slot, float pitch, bool place) {
     };
 }
 
+/// Logs what the HUD shows whenever it changes, for the scripts' logs:
+/// "hud: health 100 / 130; ammo 0 / 0".
+void LogHudChanges(World& world, std::string& last) {
+    const UIHud* hud = world.FindObjectOfType<UIHud>();
+    const Text* health = hud ? hud->healthStatus.Get() : nullptr;
+    const Text* ammo = hud ? hud->ammoText.Get() : nullptr;
+    if (!health || !ammo || health->text.empty()) return;
+    const std::string line = "hud: health " + health->text + "; ammo " + ammo->text;
+    if (line != last) log::Info(line);
+    last = line;
+}
+
 /// Presses `keys` one a second once the local player is in the world, and logs what its bag,
 /// hotbar and stats hold at the end (for tests and demos).
 void ScriptPresses(ClientOptions& window, const std::string& keys) {
@@ -120,10 +138,12 @@ void ScriptPresses(ClientOptions& window, const std::string& keys) {
     }
     auto next = std::make_shared<double>(-1);
     auto released = std::make_shared<KeyCode>(KeyCode::None);
+    auto hud = std::make_shared<std::string>();
     const auto previous = window.onFrame;
-    window.onFrame = [queue, next, released, previous](World& world) {
+    window.onFrame = [queue, next, released, hud, previous](World& world) {
         if (previous) previous(world);
         if (!LocalPlayer(world)) return;
+        LogHudChanges(world, *hud);
         Input& input = Input::Of(world);
         if (*released != KeyCode::None) {
             input.Apply(InputEvent::OfKey(InputEvent::Type::KeyUp, *released));
@@ -171,16 +191,20 @@ int RunWindow(const Options& options, bool isClient) {
     window.password = options.password;
     window.create = options.create;
     window.selectIndex = options.selectIndex;
+    window.touch = options.touch;
     window.onWorldReady = [](World& world) {
         PhysicsWorld::Of(world);
         BuildNavMesh(world, NavMeshSettings{});
         UIChat::Create(world);
+        BuildHud(world, {UITouchControls::Of(world) != nullptr});
     };
     if (options.walk > 0) ScriptWalk(window, options.walk);
     if (options.buildSlot >= 0)
         ScriptBuild(window, options.buildSlot, options.pitch, options.place);
     if (!options.press.empty()) ScriptPresses(window, options.press);
     if (!options.chat.empty()) ScriptChat(window, options.chat);
+    if (!options.pointer.empty()) ScriptPointer(window, options.pointer);
+    if (!options.touchScript.empty()) ScriptTouches(window, options.touchScript);
     return RunClient(window);
 }
 

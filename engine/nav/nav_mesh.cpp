@@ -24,6 +24,7 @@ constexpr int kMaxNodes = 2048;
 struct MeshSlot {
     std::unique_ptr<NavMesh> mesh;
     uint64_t generation = 0;
+    int iterationsPerFrame = -1;  // -1 until a mesh or a component sets it
 };
 
 /// Frees Recast's intermediate results when the build ends, however it ends.
@@ -68,6 +69,22 @@ void NavMesh::Set(World& world, std::unique_ptr<NavMesh> mesh) {
     MeshSlot& slot = world.Registry<MeshSlot>();
     slot.mesh = std::move(mesh);
     ++slot.generation;
+    if (!slot.mesh) return;
+    if (slot.iterationsPerFrame < 0)
+        slot.iterationsPerFrame = slot.mesh->settings().pathfindingIterationsPerFrame;
+    slot.mesh->iterationsPerFrame_ = slot.iterationsPerFrame;
+}
+
+int NavMesh::PathfindingIterationsPerFrame(World& world) {
+    const MeshSlot& slot = world.Registry<MeshSlot>();
+    if (slot.iterationsPerFrame >= 0) return slot.iterationsPerFrame;
+    return NavMeshSettings{}.pathfindingIterationsPerFrame;
+}
+
+void NavMesh::SetPathfindingIterationsPerFrame(World& world, int iterations) {
+    MeshSlot& slot = world.Registry<MeshSlot>();
+    slot.iterationsPerFrame = std::max(iterations, 0);
+    if (slot.mesh) slot.mesh->iterationsPerFrame_ = slot.iterationsPerFrame;
 }
 
 uint64_t NavMesh::Generation(World& world) {
@@ -184,6 +201,7 @@ std::unique_ptr<NavMesh> NavMesh::Build(std::span<const Vec3> vertices,
 
     std::unique_ptr<NavMesh> mesh(new NavMesh());
     mesh->settings_ = settings;
+    mesh->iterationsPerFrame_ = settings.pathfindingIterationsPerFrame;
     mesh->mesh_ = dtAllocNavMesh();
     if (!mesh->mesh_ || dtStatusFailed(mesh->mesh_->init(data, dataSize, DT_TILE_FREE_DATA))) {
         dtFree(data);
@@ -297,7 +315,7 @@ std::optional<Vec3> NavMesh::RandomPointInDisk(const Vec3& center, float radius,
 int NavMesh::TakeIterations(uint64_t frame, int wanted) {
     if (frame != budgetFrame_) {
         budgetFrame_ = frame;
-        budgetLeft_ = std::max(settings_.pathfindingIterationsPerFrame, 1);
+        budgetLeft_ = std::max(iterationsPerFrame_, 1);
     }
     const int granted = std::clamp(wanted, 0, budgetLeft_);
     budgetLeft_ -= granted;

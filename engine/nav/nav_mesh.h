@@ -77,6 +77,11 @@ class NavMesh {
     std::optional<Vec3> RandomPointInDisk(const Vec3& center, float radius,
                                           std::mt19937& random) const;
 
+    /// Path-finding iterations all agents of a world may spend per frame together; it outlives
+    /// a rebuilt mesh. Starts at the settings' value of the first mesh built.
+    static int PathfindingIterationsPerFrame(World& world);
+    static void SetPathfindingIterationsPerFrame(World& world, int iterations);
+
     /// Takes up to `wanted` path-finding iterations from this frame's budget.
     int TakeIterations(uint64_t frame, int wanted);
     /// Gives back iterations taken but not used.
@@ -95,6 +100,7 @@ class NavMesh {
     dtNavMesh* mesh_ = nullptr;
     dtNavMeshQuery* query_ = nullptr;
     std::unique_ptr<dtQueryFilter> filter_;
+    int iterationsPerFrame_ = 100;
     uint64_t budgetFrame_ = ~uint64_t{0};
     int budgetLeft_ = 0;
 };

@@ -81,12 +81,21 @@ void NavMeshAgent::OnEnable() {
 
 bool NavMeshAgent::SetDestination(const Vec3& target) {
     destination_ = target;
+    heldVelocity_ = false;
     if (!Attach()) return false;
     if (!onMesh_ && !PlaceAt(transform().position())) return false;
     dtPolyRef endRef = 0;
     const Vec3 extents = mesh_->searchExtents();
     query_->findNearestPoly(Ptr(target), Ptr(extents), &mesh_->filter(), &endRef, &target_.x);
     if (!endRef) return false;
+    // A destination that stays on the path's last polygon (a chase renewed every frame) only
+    // moves the path's end: no search, so it costs none of the frame's budget.
+    if (hasPath_ && !pathPending_ && endRef == corridor_->getLastPoly() &&
+        corridor_->moveTargetPosition(Ptr(target_), query_, &mesh_->filter())) {
+        const float* end = corridor_->getTarget();
+        target_ = Vec3(end[0], end[1], end[2]);
+        return true;
+    }
     if (dtStatusFailed(query_->initSlicedFindPath(corridor_->getFirstPoly(), endRef,
                                                   corridor_->getPos(), Ptr(target_),
                                                   &mesh_->filter())))
@@ -119,8 +128,13 @@ void NavMeshAgent::ContinueSearch() {
     remaining_ = math::Distance(placed_, end);
 }
 
+void NavMeshAgent::SetVelocity(const Vec3& velocity) {
+    velocity_ = velocity;
+    heldVelocity_ = velocity != Vec3(0);
+}
+
 void NavMeshAgent::ResetPath() {
-    pathPending_ = hasPath_ = false;
+    pathPending_ = hasPath_ = heldVelocity_ = false;
     velocity_ = Vec3(0);
     remaining_ = 0;
     if (onMesh_) corridor_->reset(corridor_->getFirstPoly(), corridor_->getPos());
@@ -146,9 +160,28 @@ void NavMeshAgent::Update() {
     if (pathPending_) ContinueSearch();
     if (hasPath_ && !isStopped) {
         Walk(time().deltaTime());
+    } else if (heldVelocity_ && !isStopped) {
+        Slide(time().deltaTime());
     } else {
         velocity_ = Vec3(0);
     }
+}
+
+void NavMeshAgent::Slide(float dt) {
+    const Vec3 goal = placed_ + velocity_ * dt;
+    dtPolyRef visited[16];
+    int count = 0;
+    Vec3 now = placed_;
+    if (dtStatusFailed(query_->moveAlongSurface(corridor_->getFirstPoly(), Ptr(placed_), Ptr(goal),
+                                                &mesh_->filter(), &now.x, visited, &count, 16)) ||
+        count == 0)
+        return;
+    float height;
+    if (dtStatusSucceed(query_->getPolyHeight(visited[count - 1], Ptr(now), &height)))
+        now.y = height;
+    corridor_->reset(visited[count - 1], Ptr(now));
+    placed_ = now;
+    transform().SetPosition(now);
 }
 
 void NavMeshAgent::Walk(float dt) {

@@ -54,8 +54,9 @@ class NavMeshAgent : public Component {
     bool Warp(const Vec3& position);
     /// Drops the path; the agent stands still.
     void ResetPath();
-    /// Sets the velocity (zero it to stop at once).
-    void SetVelocity(const Vec3& velocity) { velocity_ = velocity; }
+    /// Moves the agent along the mesh at `velocity` while it has no path, until the velocity or
+    /// the path is changed (zero stops it at once).
+    void SetVelocity(const Vec3& velocity);
 
   protected:
     void OnEnable() override;
@@ -67,6 +68,7 @@ class NavMeshAgent : public Component {
     bool StartSearch();
     void ContinueSearch();
     void Walk(float dt);
+    void Slide(float dt);
 
     NavMesh* mesh_ = nullptr;
     uint64_t meshGeneration_ = 0;
@@ -80,6 +82,7 @@ class NavMeshAgent : public Component {
     bool onMesh_ = false;
     bool pathPending_ = false;
     bool hasPath_ = false;
+    bool heldVelocity_ = false;  // a velocity given with SetVelocity, not a walk's
 };
 
 }  // namespace survival

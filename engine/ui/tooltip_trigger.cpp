@@ -5,6 +5,7 @@
 #include "engine/core/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "engine/ui/overlay_template.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_system.h"
@@ -35,14 +36,7 @@ void TooltipTrigger::CreateTooltip() {
     Transform& root = canvas->transform().root();
     World& w = world();
     GameObject* box = nullptr;
-    if (!tooltipTemplate.empty()) {
-        const ObjectTemplate* t =
-            w.content() ? w.content()->templates().Find(tooltipTemplate) : nullptr;
-        if (t)
-            box = &Instantiate(w, *t, &w.content()->templates(), {0, 0, 0}, quat::identity, &root);
-        else
-            log::Warning("tooltip template " + tooltipTemplate + " not found");
-    }
+    if (!tooltipTemplate.empty()) box = InstantiateOverlay(w, tooltipTemplate, root, "tooltip");
     if (!box) {
         box = &w.CreateObject("Tooltip", &root);
         box->AddComponent<UiRect>().sizeDelta = size;

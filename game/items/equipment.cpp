@@ -2,8 +2,18 @@
 
 #include "engine/core/log.h"
 #include "game/items/equipment_item.h"
+#include "game/items/inventory.h"
+#include "game/survival/energies.h"
 
 namespace survival {
+
+Health* Equipment::health() const {
+    return GetComponent<Health>();
+}
+
+Inventory* Equipment::inventory() const {
+    return GetComponent<Inventory>();
+}
 
 int32_t Equipment::Sum(int EquipmentItem::*field) const {
     const ItemDefinitions& items = definitions();

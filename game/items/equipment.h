@@ -11,6 +11,8 @@
 namespace survival {
 
 class EquipmentItem;
+class Health;
+class Inventory;
 
 class Equipment : public ItemContainer,
                   public IHealthBonus,
@@ -18,6 +20,11 @@ class Equipment : public ItemContainer,
                   public INutritionBonus,
                   public ICombatBonus {
   public:
+    /// The wearer's health (nothing is put on or taken off by the dead) and bag (where items
+    /// taken off go), found on the same object.
+    Health* health() const;
+    Inventory* inventory() const;
+
     /// The base value arguments are not used; the bonuses do not scale.
     int32_t GetHealthBonus(int32_t baseHealth) const override;
     int32_t GetHealthRecoveryBonus() const override { return 0; }

@@ -1,4 +1,6 @@
 #include "game/items/item_drop.h"
+#include "game/items/projectile.h"
+#include "game/items/weapon_details.h"
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -91,6 +93,9 @@ namespace survival {
 void RegisterItemComponents(ComponentRegistry& registry) {
     registry.Register<ItemDrop>("ItemDrop");
     registry.Register<PlacedItemDrop>("PlacedItemDrop");
+    registry.Register<Projectile>("Projectile");
+    registry.Register<WeaponDetails>("WeaponDetails");
+    registry.Register<MuzzleFlash>("MuzzleFlash");
 }
 
 }  // namespace survival

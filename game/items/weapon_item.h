@@ -2,12 +2,19 @@
 // Weapons: melee weapons, hitscan guns and projectile weapons. Ranged weapons carry their
 // loaded shots in the item copy (Item::ammo).
 
+#include <optional>
 #include <string>
 
+#include "engine/physics/raycast_hit.h"
 #include "game/items/ammo_item.h"
 #include "game/items/usable_item.h"
 
 namespace survival {
+
+class Collider;
+class Entity;
+class PlayerEquipment;
+class WeaponDetails;
 
 class WeaponItem : public UsableItem {
   public:
@@ -28,7 +35,14 @@ class WeaponItem : public UsableItem {
     /// Adds {ATTACKRANGE} and {DAMAGE}.
     std::string ToolTip() const override;
 
+    /// Weapons are used from the hotbar only.
+    Usability CanUseInventory(const Player& player, int32_t inventoryIndex) const override;
+    void UseInventory(Player& player, int32_t inventoryIndex) const override;
+
   protected:
+    /// The base answer, else Cooldown while the player reloads, else Usable.
+    Usability WeaponUsability(const Player& player) const;
+
     WeaponItem() = default;  // abstract kind
 };
 
@@ -42,6 +56,18 @@ class MeleeWeaponItem : public WeaponItem {
         WeaponItem::Fields(v);
         v("sphereCastRadius", sphereCastRadius);
     }
+
+    /// The entity a sphere swept from `collider`'s centre towards `lookAt` hits (none when it
+    /// hits something that is not one), with the hit; no hit at all gives nullopt.
+    std::optional<RaycastHit> SphereCastToLookAt(const Player& player, const Collider& collider,
+                                                 Vec3 lookAt, Entity** victim) const;
+
+    Usability CanUseHotbar(const Player& player, int32_t hotbarIndex, Vec3 lookAt) const override;
+    /// Server: hurts the entity swept (weapon damage plus the attacker's combat damage) and
+    /// wears the weapon by one; a miss costs nothing.
+    void UseHotbar(Player& player, int32_t hotbarIndex, Vec3 lookAt) const override;
+    /// The hit or miss sound.
+    void OnUsedHotbar(Player& player, Vec3 lookAt) const override;
 };
 
 class RangedWeaponItem : public WeaponItem {
@@ -83,11 +109,29 @@ class RangedWeaponItem : public WeaponItem {
     void ResolveReferences(const ItemDefinitions& definitions,
                            const TemplateLibrary* templates) override;
 
+    /// A ray of attackRange from the player's head towards `lookAt`, past the player itself.
+    std::optional<RaycastHit> RaycastToLookAt(const Player& player, Vec3 lookAt) const;
+    /// The details of the model held in the equipment's weapon mount, or none.
+    static WeaponDetails* GetWeaponDetails(const PlayerEquipment& equipment);
+    static void ShowMuzzleFlash(const PlayerEquipment& equipment);
+
+    /// As the weapon, else Empty when it needs ammunition and the slot's copy has none.
+    Usability CanUseHotbar(const Player& player, int32_t hotbarIndex, Vec3 lookAt) const override;
+    /// Server: one shot and one point of durability off the slot's copy.
+    void UseHotbar(Player& player, int32_t hotbarIndex, Vec3 lookAt) const override;
+    /// Sound, muzzle flash, impact mark and, for the shooter, recoil.
+    void OnUsedHotbar(Player& player, Vec3 lookAt) const override;
+
   protected:
     RangedWeaponItem() = default;  // abstract kind
 };
 
-class RangedRaycastWeaponItem : public RangedWeaponItem {};
+class RangedRaycastWeaponItem : public RangedWeaponItem {
+  public:
+    /// Server: hurts the entity on the ray's hit object by the weapon's damage alone, then
+    /// spends the shot, hit or miss.
+    void UseHotbar(Player& player, int32_t hotbarIndex, Vec3 lookAt) const override;
+};
 
 class RangedProjectileWeaponItem : public RangedWeaponItem {
   public:
@@ -99,8 +143,14 @@ class RangedProjectileWeaponItem : public RangedWeaponItem {
         RangedWeaponItem::Fields(v);
         v("projectile", projectile);
     }
+    /// Server: launches the projectile from the held model's muzzle, then spends the shot
+    /// (also when no projectile could be made).
+    void UseHotbar(Player& player, int32_t hotbarIndex, Vec3 lookAt) const override;
     void ResolveReferences(const ItemDefinitions& definitions,
                            const TemplateLibrary* templates) override;
+
+  private:
+    void Launch(Player& player, Vec3 lookAt) const;
 };
 
 }  // namespace survival

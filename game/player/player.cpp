@@ -20,6 +20,7 @@
 #include "game/player/look_source.h"
 #include "game/player/move_state.h"
 #include "game/player/player_equipment.h"
+#include "game/player/player_reloading.h"
 #include "game/player/player_heartbeat.h"
 #include "game/player/player_hotbar.h"
 #include "game/player/player_interaction.h"
@@ -291,7 +292,10 @@ void RegisterPlayerComponents(ComponentRegistry& registry) {
     registry.Register<PlayerInventory>("PlayerInventory")
         .Operation<&PlayerInventory::OnDeath>("OnDeath")
         .Operation<&PlayerInventory::OnRespawn>("OnRespawn");
-    registry.Register<PlayerEquipment>("PlayerEquipment");
+    registry.Register<PlayerEquipment>("PlayerEquipment")
+        .Operation<&PlayerEquipment::OnDeath>("OnDeath")
+        .Operation<&PlayerEquipment::OnRespawn>("OnRespawn");
+    registry.Register<PlayerReloading>("PlayerReloading");
     registry.Register<PlayerHotbar>("PlayerHotbar").Operation<&PlayerHotbar::OnDeath>("OnDeath");
     registry.Register<PlayerRespawning>("PlayerRespawning")
         .Operation<&PlayerRespawning::OnDeath>("OnDeath")

@@ -18,11 +18,13 @@
 #include "game/persistence/container_storage.h"
 #include "game/persistence/database.h"
 #include "game/player/current_usable_item.h"
+#include "game/player/item_models.h"
 #include "game/player/look_source.h"
 #include "game/player/move_state.h"
 #include "game/player/player.h"
 #include "game/player/player_inventory.h"
 #include "game/player/player_look.h"
+#include "game/player/player_reloading.h"
 #include "game/player/slot_moves.h"
 #include "game/survival/combat.h"
 
@@ -73,14 +75,7 @@ void PlayerHotbar::OnStartClient() {
 
 void PlayerHotbar::RefreshLocations() {
     if (!RequireClient("PlayerHotbar.RefreshLocations")) return;
-    const Content* content = world().content();
     std::vector<bool> taken(modelLocations.size(), false);
-    auto clear = [this](Transform& location) {
-        if (location.childCount() == 0) return;
-        GameObject& model = location.GetChild(0).gameObject();
-        model.transform().SetParent(nullptr);  // destruction waits for the frame's end
-        world().Destroy(model);
-    };
     for (std::size_t i = 0; i < slots.size(); ++i) {
         if (slots[i].empty()) continue;
         const auto* usable =
@@ -92,28 +87,15 @@ void PlayerHotbar::RefreshLocations() {
                 !usable->category.starts_with(modelLocations[l].requiredCategory))
                 continue;
             taken[l] = true;
-            GameObject* model =
-                location->childCount() > 0 ? &location->GetChild(0).gameObject() : nullptr;
-            if (!model || model->name() != usable->modelTemplate) {
-                clear(*location);
-                const ObjectTemplate* t =
-                    content ? content->templates().Find(usable->modelTemplate) : nullptr;
-                if (!t) {
-                    log::Warning("RefreshLocations: unknown model template " +
-                                 usable->modelTemplate);
-                    break;
-                }
-                model = &Instantiate(world(), t->root(), &content->templates(), location);
-                model->SetName(usable->modelTemplate);
-            }
-            model->SetActive(static_cast<int32_t>(i) != selection.get());
+            if (GameObject* model = ShowItemModel(world(), *location, usable))
+                model->SetActive(static_cast<int32_t>(i) != selection.get());
             break;
         }
     }
     for (std::size_t l = 0; l < modelLocations.size(); ++l)
         if (!taken[l])
             if (Transform* location = transform().Find(modelLocations[l].location))
-                clear(*location);
+                ClearItemModel(world(), *location);
 }
 
 Player* PlayerHotbar::player() const {
@@ -165,8 +147,14 @@ int32_t PlayerHotbar::GetDamageBonus() const {
 
 // --- commands ---
 
+bool PlayerHotbar::Reloading() const {
+    const auto* reloading = GetComponent<PlayerReloading>();
+    return reloading && reloading->ReloadTimeRemaining() > 0;
+}
+
 void PlayerHotbar::CmdSelect(int32_t index) {
-    if (slot_moves::InRange(*this, index)) selection = index;
+    // The weapon being reloaded stays in the hand until the reload is over.
+    if (slot_moves::InRange(*this, index) && !Reloading()) selection = index;
 }
 
 void PlayerHotbar::CmdUseItem(int32_t index, Vec3 lookAt) {
@@ -252,7 +240,7 @@ bool PlayerHotbar::PrimaryUseAllowed() const {
     const Input& input = Input::Of(world());
     const Player* self = player();
     if (!input.GetMouseButton(0) || input.cursorLockState() != CursorLockMode::Locked) return false;
-    if (!slot_moves::Alive(self) || input.touchCount() > 1) return false;
+    if (!slot_moves::Alive(self) || input.touchCount() > 1 || Reloading()) return false;
     if (const IMoveStateSource* movement = self->movement();
         movement && movement->moveState() == MoveState::CLIMBING)
         return false;
@@ -306,7 +294,7 @@ void PlayerHotbar::PressKey(int32_t index) {
 void PlayerHotbar::Update() {
     if (!isLocalPlayer()) return;
     const Input& input = Input::Of(world());
-    if (!input.textFieldFocused())
+    if (!input.textFieldFocused() && !Reloading())
         for (std::size_t i = 0; i < keys.size(); ++i)
             if (input.GetKeyDown(keys[i])) PressKey(static_cast<int32_t>(i));
     if (!PrimaryUseAllowed()) return;
@@ -334,6 +322,9 @@ void PlayerHotbar::OnDragAndDrop_InventorySlot_HotbarSlot(std::span<const int32_
     const int32_t bagIndex = slotIndices[0];
     const int32_t hotbarIndex = slotIndices[1];
     if (!slot_moves::InRange(*bag, bagIndex) || !slot_moves::InRange(*this, hotbarIndex)) return;
+    if (auto* reloading = GetComponent<PlayerReloading>();
+        reloading && reloading->TryDragReload(bagIndex, hotbarIndex, true))
+        return;
     const ItemSlot& bagSlot = bag->slots[At(bagIndex)];
     if (slot_moves::Mergeable(bagSlot, slots[At(hotbarIndex)]))
         CallCommand<&PlayerHotbar::CmdMergeInventoryHotbar>(bagIndex, hotbarIndex);

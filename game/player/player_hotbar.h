@@ -155,6 +155,8 @@ class PlayerHotbar : public ItemContainer, public ICharacterPersistence, public 
     Vec3 LookAt() const;
     /// Whether the primary button may use the selected item this frame.
     bool PrimaryUseAllowed() const;
+    /// A reload runs: the selection and the hotbar keys are blocked.
+    bool Reloading() const;
 };
 
 }  // namespace survival

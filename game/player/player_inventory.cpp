@@ -12,6 +12,7 @@
 #include "game/persistence/container_storage.h"
 #include "game/persistence/database.h"
 #include "game/player/player.h"
+#include "game/player/player_reloading.h"
 #include "game/player/slot_moves.h"
 #include "game/survival/combat.h"
 
@@ -169,6 +170,9 @@ void PlayerInventory::OnDragAndDrop_InventorySlot_InventorySlot(
     const int32_t from = slotIndices[0];
     const int32_t to = slotIndices[1];
     if (!slot_moves::InRange(*this, from) || !slot_moves::InRange(*this, to)) return;
+    if (auto* reloading = GetComponent<PlayerReloading>();
+        reloading && reloading->TryDragReload(from, to, false))
+        return;
     if (slot_moves::Mergeable(slots[At(from)], slots[At(to)]))
         CallCommand<&PlayerInventory::CmdInventoryMerge>(from, to);
     else if (SplitKeyHeld())

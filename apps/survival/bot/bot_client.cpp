@@ -53,7 +53,9 @@ BotClient::~BotClient() {
 
 bool BotClient::Start(const std::shared_ptr<Clock>& clock) {
     world_.SetClock(clock);
-    manager_ = LoadGameScene(world_, options_, false);
+    // A scripted bot sees the monsters walk as a player's client does; the fleets of the load
+    // tests skip building the mesh.
+    manager_ = LoadGameScene(world_, options_, !options_.doScript.empty());
     auto* authenticator = world_.FindObjectOfType<LoginAuthenticator>();
     if (!manager_ || !authenticator) {
         log::Error("the scene has no session manager");

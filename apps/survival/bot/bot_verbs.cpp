@@ -13,6 +13,8 @@ const BotVerbs& AllBotVerbs() {
         AddStationBotVerbs(all);
         AddMovementBotVerbs(all);
         AddChatBotVerbs(all);
+        AddMonsterBotVerbs(all);
+        AddCombatBotVerbs(all);
         AddBuildingBotVerbs(all);
         return all;
     }();

@@ -1,14 +1,25 @@
 #pragma once
 // The Add functions of each subsystem's bot verbs; AllBotVerbs() calls every one of them.
 
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace survival {
 
+class BotTask;
 class BotVerbs;
 class ItemContainer;
+class Player;
 class World;
+struct BotContext;
+
+/// A finite, non-negative number of seconds; nullopt for anything else.
+std::optional<double> ParseSeconds(const std::string& text);
 
 /// wait SECONDS, print WHAT (with the stats and position printers).
 void AddCommonBotVerbs(BotVerbs& verbs);
@@ -18,6 +29,22 @@ void AddItemBotVerbs(BotVerbs& verbs);
 /// "LABEL: 0=Name xAMOUNT (durability D), ..." of a container's occupied slots, or
 /// "LABEL: empty"; the line `print inventory` shows.
 std::string ItemSlotsLine(const char* label, const ItemContainer& container);
+/// Combat: equip, unequip, reload, attack NAME [USES], await-hurt, await-respawn.
+void AddCombatBotVerbs(BotVerbs& verbs);
+
+// Shared by the verb files.
+/// A whole decimal number, or nullopt.
+std::optional<int32_t> ParseIndex(const std::string& text);
+/// Sends with `send` (which may refuse with a text) and waits until `done` holds, or by default
+/// until the client's view of bag, hotbar, equipment and stats changes.
+std::unique_ptr<BotTask> CommandTask(
+    std::function<std::optional<std::string>(BotContext&, Player&)> send,
+    std::function<bool(Player&)> done = nullptr);
+/// A verb with `count` index arguments whose command `send` gets them.
+void AddIndexVerb(
+    BotVerbs& verbs, const std::string& verb, const std::string& usage, std::size_t count,
+    std::function<std::optional<std::string>(Player&, const std::vector<int32_t>&)> send);
+
 /// Stations: craft, open the nearest furnace or box, move and split stacks; print furnace
 /// and box.
 void AddStationBotVerbs(BotVerbs& verbs);
@@ -25,6 +52,8 @@ void AddStationBotVerbs(BotVerbs& verbs);
 void AddMovementBotVerbs(BotVerbs& verbs);
 /// say TEXT, whisper NAME TEXT.
 void AddChatBotVerbs(BotVerbs& verbs);
+/// monster NAME, walk-to-monster NAME, until-monster NAME STATE SECONDS, until-hurt SECONDS.
+void AddMonsterBotVerbs(BotVerbs& verbs);
 
 /// Prints every chat line the bot's client gets as "chat: CHANNEL SENDER: TEXT", SENDER with
 /// its label ("Carol(TO)").

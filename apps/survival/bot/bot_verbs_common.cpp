@@ -10,8 +10,6 @@
 
 namespace survival {
 
-namespace {
-
 std::optional<double> ParseSeconds(const std::string& text) {
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -20,6 +18,8 @@ std::optional<double> ParseSeconds(const std::string& text) {
         return std::nullopt;
     return value;
 }
+
+namespace {
 
 void AppendEnergy(std::ostringstream& line, const char* name, const Energy* energy) {
     line << " " << name << "=";

@@ -37,14 +37,14 @@ constexpr float kReach = 1.5f;
 /// Turns wider than this stop the bot to turn on the spot first.
 constexpr float kTurnOnTheSpot = 45;
 
+}  // namespace
+
 std::optional<int32_t> ParseIndex(const std::string& text) {
     int32_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
 }
-
-}  // namespace
 
 std::string ItemSlotsLine(const char* label, const ItemContainer& container) {
     const ItemDefinitions& items = container.definitions();
@@ -102,11 +102,11 @@ std::string View(BotContext& context) {
     return view;
 }
 
-/// Sends with `send` (which may refuse with a text) and waits until `done` holds, or by default
-/// until the view changes.
+}  // namespace
+
 std::unique_ptr<BotTask> CommandTask(
     std::function<std::optional<std::string>(BotContext&, Player&)> send,
-    std::function<bool(Player&)> done = nullptr) {
+    std::function<bool(Player&)> done) {
     struct State {
         bool sent = false;
         std::string before;
@@ -134,7 +134,6 @@ std::unique_ptr<BotTask> CommandTask(
     });
 }
 
-/// A verb with `count` index arguments whose command `send` gets them.
 void AddIndexVerb(
     BotVerbs& verbs, const std::string& verb, const std::string& usage, std::size_t count,
     std::function<std::optional<std::string>(Player&, const std::vector<int32_t>&)> send) {
@@ -153,6 +152,8 @@ void AddIndexVerb(
                   });
               });
 }
+
+namespace {
 
 std::optional<std::string> NoBag(const Player& player) {
     if (!player.inventory() || !player.hotbar()) return std::string("the player has no bag");

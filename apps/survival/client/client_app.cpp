@@ -18,6 +18,7 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/input/sdl_input.h"
+#include "engine/input/touch_controls.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/register_render_components.h"
@@ -100,7 +101,14 @@ int RunClient(const ClientOptions& options) {
     }
 
     auto input = std::make_shared<SdlInput>(window->sdl());
-    Input::Of(world).SetBackend(input);
+    if (options.touch || input->touchSupported()) {
+        auto touch = std::make_shared<TouchControls>(input, Input::Of(world).bindings());
+        touch->mouseAsFinger = options.touch;
+        touch->SetScreenSize(window->size());
+        Input::Of(world).SetBackend(touch);
+    } else {
+        Input::Of(world).SetBackend(input);
+    }
     UiSystem& ui = UiSystem::Install(world);
     ui.SetReadsInput(true);
     ui.SetScreenSize(window->size());

@@ -42,6 +42,9 @@ struct ClientOptions {
     int width = 1280;
     int height = 720;
     bool vsync = true;
+    /// On-screen touch controls with the mouse as a finger (they also come on by themselves
+    /// where the window has a touch screen).
+    bool touch = false;
 
     /// Logs in without the screens when `account` is set (the bot's flags, for tests).
     std::string account;

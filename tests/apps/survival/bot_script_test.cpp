@@ -36,6 +36,20 @@ TEST(BotScript, ValidationNamesTheFirstBadAction) {
     EXPECT_EQ(BotScriptRunner(ParseBotScript("walk 1 nan")).Validate(), "walk: walk takes X Z");
 }
 
+TEST(BotScript, MonsterVerbsCheckTheirArguments) {
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"monster Wolf; walk-to-monster Wolf; until-monster Wolf DEAD 5; until-hurt 2.5",
+         std::nullopt},
+        {"monster", "monster: monster takes NAME"},
+        {"walk-to-monster", "walk-to-monster: walk-to-monster takes NAME"},
+        {"until-monster Wolf DEAD", "until-monster: until-monster takes NAME STATE SECONDS"},
+        {"until-monster Wolf DEAD -1", "until-monster: until-monster takes NAME STATE SECONDS"},
+        {"until-hurt inf", "until-hurt: until-hurt takes SECONDS"},
+    };
+    for (const auto& [script, expected] : cases)
+        EXPECT_EQ(BotScriptRunner(ParseBotScript(script)).Validate(), expected) << script;
+}
+
 TEST(BotScript, StationVerbsCheckTheirPlaces) {
     const std::pair<const char*, std::optional<std::string>> cases[] = {
         {"craft Axe; open furnace; open box; move bag:3 furnace:ingredient", std::nullopt},

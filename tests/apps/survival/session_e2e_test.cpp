@@ -162,8 +162,9 @@ Rows ContainerRows(const std::filesystem::path& file, const std::string& charact
 TEST_F(SessionE2E, ACreatedCharacterGetsItsClassContainersAndKeepsThemOverALogin) {
     ASSERT_EQ(Bot({"--account", "packer", "--password", "pw", "--create", "0:Packer"}).code, 0);
     const Rows created = ContainerRows(DatabaseFile(), "Packer");
-    // The Archer's defaults: a bag of arrows, potions, water, food and building pieces; cap,
-    // jacket and boots; a bow, a pickaxe, water, a wall and a doorway on the hotbar.
+    // The Archer's defaults: a bag of arrows, potions, water, food and building pieces with
+    // pistol ammunition at its end; cap, jacket and boots; a bow, a pickaxe, water, a pistol, a
+    // wall and a doorway on the hotbar.
     auto has = [&](const char* table, int slot, const char* item, int amount) {
         for (const auto& row : created)
             if (std::get<0>(row) == table && std::get<1>(row) == slot && std::get<2>(row) == item &&
@@ -177,8 +178,10 @@ TEST_F(SessionE2E, ACreatedCharacterGetsItsClassContainersAndKeepsThemOverALogin
     EXPECT_TRUE(has("character_equipment", 3, "LeatherBoots", 1));
     EXPECT_TRUE(has("character_hotbar", 0, "Bow", 1));
     EXPECT_TRUE(has("character_inventory", 5, "WoodenWall", 6));
+    EXPECT_TRUE(has("character_inventory", 8, "PistolAmmo", 36));
+    EXPECT_TRUE(has("character_hotbar", 4, "Pistol", 1));
     EXPECT_TRUE(has("character_hotbar", 9, "WoodenDoorway", 1));
-    EXPECT_EQ(created.size(), 8u + 3u + 5u) << "empty slots write no rows";
+    EXPECT_EQ(created.size(), 9u + 3u + 6u) << "empty slots write no rows";
 
     const auto played =
         Bot({"--account", "packer", "--password", "pw", "--select", "0", "--stay", "1"});

@@ -289,7 +289,7 @@ TEST(ClassDefaults, CreatedCharactersGetTheirClassContainersAndKeepThemOverALogi
                                                        content->components(), content->layers()));
     }
     std::vector<std::filesystem::path> files;
-    for (const char* folder : {"structures", "drops"})
+    for (const char* folder : {"structures", "drops", "models", "projectiles"})
         for (const auto& entry :
              std::filesystem::directory_iterator(test::ContentDir() / "templates" / folder))
             files.push_back(entry.path());

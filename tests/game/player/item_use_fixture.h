@@ -2,6 +2,7 @@
 // Players that carry items: a class with bag, hotbar and equipment, a few definitions of every
 // usable kind, and a drop template per definition, in networked worlds on a manual clock.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,11 +90,14 @@ inline std::string DropTemplate(const std::string& item, bool respawn = false,
         {"type": "SphereCollider", "radius": 0.3, "isTrigger": true}]})";
 }
 
-inline std::shared_ptr<Content> ItemUseContent() {
+/// The carriers' content; `adjust` may change the definitions before the registry is built.
+inline std::shared_ptr<Content> ItemUseContent(
+    const std::function<void(std::vector<std::shared_ptr<ScriptableItem>>&)>& adjust = {}) {
     ComponentRegistry registry = PlayerTestRegistry();
     RegisterItemComponents(registry);
     auto content = std::make_shared<Content>(std::move(registry));
     auto items = CarriedItems();
+    if (adjust) adjust(items);
     std::vector<std::pair<std::string, std::string>> templates = {
         {"Carrier", CarrierTemplate()},
         {"Spring", DropTemplate("Water", true, 30)},
@@ -111,8 +115,9 @@ inline std::shared_ptr<Content> ItemUseContent() {
 /// character).
 class CarrierWorlds : public PlayerWorlds {
   public:
-    explicit CarrierWorlds(int remoteClients = 1)
-        : PlayerWorlds(remoteClients, false, ItemUseContent()) {}
+    explicit CarrierWorlds(int remoteClients = 1,
+                           std::shared_ptr<Content> content = ItemUseContent())
+        : PlayerWorlds(remoteClients, false, std::move(content)) {}
 
     Player& SpawnCarrier(const std::string& name, int owner, Vec3 position = {0, 0, 0}) {
         Player& player = SpawnPlayer(name, owner, position, "Carrier");

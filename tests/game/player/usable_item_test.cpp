@@ -19,7 +19,7 @@ TEST(UsableItem, UsabilityPerKindAndWayOfUse) {
         {"Helmet", Usability::Usable, Usability::Never},
         {"HeavyHelmet", Usability::Usable, Usability::Never},  // "Head" begins its category
         {"Ring", Usability::Never, Usability::Never},          // no slot takes it
-        {"Sword", Usability::Usable, Usability::Usable},
+        {"Sword", Usability::Never, Usability::Usable},        // weapons are used from the hotbar
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);

@@ -628,14 +628,18 @@ void PlayerMovement::Admit(const Move& move) {
     // says how many may have come by now (the game clock may lag it on a slow server): moves
     // that come late come in a batch, and a batch of late moves is taken, while moves ahead
     // of the clock by more than that are not.
+    // A stall of the server or of the network holds back every player's moves at once, so
+    // the clock banks a few seconds of moves, not just a buffer's worth.
     const double now = time().realtimeSinceStartup();
     if (lastAdmitTime_ < 0) lastAdmitTime_ = now;
-    moveAllowance_ = std::min(moveAllowance_ + (now - lastAdmitTime_) / time().fixedDeltaTime(),
-                              static_cast<double>(k_LateMoves));
+    const double banked =
+        std::max(static_cast<double>(k_LateMoves), k_LateSeconds / time().fixedDeltaTime());
+    moveAllowance_ =
+        std::min(moveAllowance_ + (now - lastAdmitTime_) / time().fixedDeltaTime(), banked);
     lastAdmitTime_ = now;
     const auto queued = static_cast<int32_t>(pendingMoves.size());
     const bool room =
-        queued < maxMoveBuffer || (moveAllowance_ >= 1 && queued < maxMoveBuffer + k_LateMoves);
+        queued < maxMoveBuffer || (moveAllowance_ >= 1 && queued < maxMoveBuffer + banked);
     if (!room || moveAllowance_ < -k_LateMoves) {
         overrun_ = true;
         return;

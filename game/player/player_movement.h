@@ -302,6 +302,8 @@ class PlayerMovement : public NetworkComponentNonAlloc,
     void Admit(const Move& move);
     /// How many moves later or earlier than the server's clock a batch may come.
     static constexpr int32_t k_LateMoves = 25;
+    /// How long a batch of late moves may have been held back on its way, at most.
+    static constexpr double k_LateSeconds = 3;
     /// Moves the server's clock allows that have not come yet (negative: ahead of it).
     double moveAllowance_ = 0;
     double lastAdmitTime_ = -1;

@@ -295,11 +295,14 @@ std::optional<float> BotPilot::OpenLength(const Vec3& from, const Vec3& directio
         if (!y || std::fabs(*y - *ground) > 0.1f) return std::nullopt;
     }
     if (toEdge && open == length) return std::nullopt;
-    // Body height and knee height: walls, posts, steps and slopes all close a lane.
+    // Body height and knee height: walls, posts, steps and slopes all close a lane; triggers
+    // such as item drops are walked through.
     const float reach = open + (toEdge ? kPastTheEdge : 1.0f);
-    physics.SphereCastAll(from + Vec3{0, 1.0f, 0}, 0.6f, direction, hits, reach, everything);
+    const auto solid = QueryTriggerInteraction::Ignore;
+    physics.SphereCastAll(from + Vec3{0, 1.0f, 0}, 0.6f, direction, hits, reach, everything, solid);
     if (firstScenery()) return std::nullopt;
-    physics.SphereCastAll(from + Vec3{0, 0.45f, 0}, 0.35f, direction, hits, reach, everything);
+    physics.SphereCastAll(from + Vec3{0, 0.45f, 0}, 0.35f, direction, hits, reach, everything,
+                          solid);
     if (firstScenery()) return std::nullopt;
     return open;
 }

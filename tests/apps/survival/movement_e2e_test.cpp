@@ -151,10 +151,11 @@ TEST(MovementE2E, TwentyOneBotsPlayAMinuteHonestOnesAreNeverResetAndEveryCheatIs
         EXPECT_GE(bot.cheats, 3);
         EXPECT_EQ(bot.refused, bot.cheats) << "each cheat is answered by a reset";
     }
-    // An honest player refused shows what else the server refused in that second.
+    // An honest player refused or reset shows what else the server did in that second.
     for (const std::string& line : server.lines()) {
-        if (line.find("rejected") == std::string::npos || line.find("walker") == std::string::npos)
-            continue;
+        const bool refused = line.find("rejected") != std::string::npos ||
+                             line.find("force reset") != std::string::npos;
+        if (!refused || line.find("walker") == std::string::npos) continue;
         std::string context;
         for (const std::string& other : server.lines())
             if (other.compare(0, 20, line, 0, 20) == 0) context += other + "\n";

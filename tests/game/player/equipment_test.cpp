@@ -36,7 +36,9 @@ TEST(PlayerEquipment, SwapsByCategoryAndTakesOffOntoAnySlot) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         worn.CmdSwapInventoryEquip(c.bag, static_cast<int32_t>(c.equipment));
-        if (c.bag < 10) EXPECT_EQ(name(bag.slots[static_cast<std::size_t>(c.bag)]), c.bagAfter);
+        if (c.bag < 10) {
+            EXPECT_EQ(name(bag.slots[static_cast<std::size_t>(c.bag)]), c.bagAfter);
+        }
         EXPECT_EQ(name(worn.slots[c.equipment]), c.wornAfter);
     }
     a.health()->SetCurrent(0);

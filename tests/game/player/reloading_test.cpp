@@ -36,7 +36,9 @@ TEST(PlayerReloading, MovesWhatFitsFromOneStack) {
         EXPECT_EQ(hotbar.slots[kRifle].item.ammo, c.weaponAfter);
         EXPECT_EQ(bag.slots[0].amount, c.stackAfter);
         EXPECT_NEAR(reloading.ReloadTimeRemaining(), c.blocks ? 1.5 : 0, 1e-3);
-        if (c.blocks) EXPECT_NEAR(reloading.reloadTimeEnd.get(), now + 1.5, 1e-6);
+        if (c.blocks) {
+            EXPECT_NEAR(reloading.reloadTimeEnd.get(), now + 1.5, 1e-6);
+        }
     }
 }
 

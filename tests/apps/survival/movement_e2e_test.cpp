@@ -152,7 +152,9 @@ TEST(MovementE2E, TwentyOneBotsPlayAMinuteHonestOnesAreNeverResetAndEveryCheatIs
         const Summary& bot = summary.at(name);
         // The dead mover first has to find a way off the world's edge, which the crowded
         // default world does not always leave it; whatever it sends while dead is refused.
-        if (name != "deadmover") EXPECT_GE(bot.cheats, 3);
+        if (name != "deadmover") {
+            EXPECT_GE(bot.cheats, 3);
+        }
         if (bot.cheats == 0) std::cout << name << " found no moment to cheat" << std::endl;
         EXPECT_EQ(bot.refused, bot.cheats) << "each cheat is answered by a reset";
     }

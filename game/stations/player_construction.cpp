@@ -31,23 +31,23 @@ glm::mat4 LocalMatrix(const TemplateNode& node) {
            glm::scale(glm::mat4(1), node.scale);
 }
 
-bool IsRenderer(const TemplateNode::ComponentSpec& spec) {
-    return spec.entry && spec.entry->type == std::type_index(typeid(MeshRenderer));
+bool IsRenderer(const TemplateNode::ComponentSpec& described) {
+    return described.entry && described.entry->type == std::type_index(typeid(MeshRenderer));
 }
 
-void ReadSettings(const TemplateNode::ComponentSpec& spec, Component& component) {
-    JsonFieldReader reader(spec.settings, spec.path, {"type"});
-    spec.entry->read(component, reader);
+void ReadSettings(const TemplateNode::ComponentSpec& described, Component& component) {
+    JsonFieldReader reader(described.settings, described.path, {"type"});
+    described.entry->read(component, reader);
 }
 
 /// Grows `bounds` by every renderer of the node tree placed with `parent`.
 void AddRendererBounds(const TemplateNode& node, const glm::mat4& parent, bool& any,
                        Bounds& bounds) {
     const glm::mat4 m = parent * LocalMatrix(node);
-    for (const auto& spec : node.components) {
-        if (!IsRenderer(spec)) continue;
+    for (const auto& described : node.components) {
+        if (!IsRenderer(described)) continue;
         MeshRenderer renderer;
-        ReadSettings(spec, renderer);
+        ReadSettings(described, renderer);
         const RenderBounds local = renderer.localBounds();
         for (int i = 0; i < 8; ++i) {
             const Vec3 corner{(i & 1) ? local.max.x : local.min.x,
@@ -86,8 +86,8 @@ GameObject& MakeVisualCopy(World& world, const TemplateNode& node, Transform* pa
     object.transform().SetLocalPosition(node.position);
     object.transform().SetLocalRotation(node.rotation);
     object.transform().SetLocalScale(node.scale);
-    for (const auto& spec : node.components)
-        if (IsRenderer(spec)) ReadSettings(spec, object.AddComponent<MeshRenderer>());
+    for (const auto& described : node.components)
+        if (IsRenderer(described)) ReadSettings(described, object.AddComponent<MeshRenderer>());
     for (const TemplateNode& child : node.children)
         MakeVisualCopy(world, child, &object.transform());
     return object;

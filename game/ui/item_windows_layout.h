@@ -10,10 +10,6 @@ class World;
 
 namespace item_windows {
 
-/// Screen-pixel sizes of the layout.
-inline constexpr float kSlotSize = 52;
-inline constexpr float kSlotSpacing = 56;
-inline constexpr float kTitleHeight = 36;
 inline constexpr int kBagColumns = 6;
 inline constexpr int kEquipmentColumns = 2;
 

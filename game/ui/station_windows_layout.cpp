@@ -77,7 +77,9 @@ void BuildCrafting(World& world, GameObject& canvas, GameObject& holder, GameObj
     GameObject& button = Child(world, "CraftButton", parts.content);
     button.GetComponent<UiRect>()->Place({width - 12 - 130, kSlotSpacing + 32}, {130, 30});
     button.AddComponent<Image>().color = {0.25f, 0.45f, 0.3f, 1};
-    crafting.craftButton = &button.AddComponent<Button>();
+    auto& craft = button.AddComponent<Button>();
+    craft.disabledColor = {0.5f, 0.5f, 0.5f, 0.45f};  // plainly grey while it cannot craft
+    crafting.craftButton = &craft;
     crafting.craftButtonText =
         &Line(world, "Label", button, {0, 0}, {130, 30}, 16, TextAlign::Center);
 }

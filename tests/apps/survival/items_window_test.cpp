@@ -49,16 +49,7 @@ TEST(ItemsWindow, AHotbarKeyAndTheButtonDrinkTheSelectedPotion) {
     EXPECT_GT(blue, 100) << "a water drop near the spawn is in view";
 }
 
-/// Every text that follows "pointer: " + `what` on a line of `output`, in order.
-std::vector<std::string> Logged(const std::string& output, const std::string& what) {
-    std::vector<std::string> found;
-    std::istringstream lines(output);
-    const std::string key = "pointer: " + what;
-    for (std::string line; std::getline(lines, line);)
-        if (const auto at = line.find(key); at != std::string::npos)
-            found.push_back(line.substr(at + key.size()));
-    return found;
-}
+using test::Logged;
 
 TEST(ItemsWindow, ThePointerDragsStacksBetweenTheWindowsAndOutIntoTheWorld) {
     test::TempDir folder;

@@ -86,6 +86,12 @@ StationRun PlayAgainstAServer(const std::filesystem::path& folder, const std::st
     return run;
 }
 
+void RanToTheEnd(const StationRun& run) {
+    ASSERT_TRUE(run.client.code.has_value()) << run.client.output << run.server;
+    ASSERT_FALSE(run.client.noDisplay) << test::kNoWindow << "\n" << run.client.output;
+    ASSERT_EQ(*run.client.code, 0) << run.client.output;
+}
+
 /// The words on screen in the F12 screenshot `number` of a run, and a copy of the picture kept
 /// under `name` for people to look at.
 std::string Screen(const StationRun& run, int number, const std::string& name) {
@@ -126,9 +132,7 @@ TEST(StationsWindow, CraftingAndBakingWithThePointer) {
         "move @InventorySlot#3; down; move @FurnaceIngredientSlot#0; up;"
         "move @InventorySlot#12; down; move @FurnaceFuelSlot#0; up; wait 3; key F12; wait 5";
     const StationRun run = PlayAgainstAServer(folder.path(), script, "Baker");
-    ASSERT_TRUE(run.client.code.has_value()) << run.client.output << run.server;
-    ASSERT_FALSE(run.client.noDisplay) << test::kNoWindow << "\n" << run.client.output;
-    ASSERT_EQ(*run.client.code, 0) << run.client.output;
+    ASSERT_NO_FATAL_FAILURE(RanToTheEnd(run));
 
     // The potion recipe shows with its chance; the button goes grey at the click and the
     // answer shows, as the bag has it.
@@ -188,9 +192,7 @@ TEST(StationsWindow, AStackDroppedInABoxStaysThereWhenTheWindowOpensAgain) {
         "move 640 650; hold S; wait 1.5; release S; wait 0.5; key Tab; move 640 300;"
         "approach box; key F; wait 0.5; stations; state";
     const StationRun run = PlayAgainstAServer(folder.path(), script, "Keeper");
-    ASSERT_TRUE(run.client.code.has_value()) << run.client.output << run.server;
-    ASSERT_FALSE(run.client.noDisplay) << test::kNoWindow << "\n" << run.client.output;
-    ASSERT_EQ(*run.client.code, 0) << run.client.output;
+    ASSERT_NO_FATAL_FAILURE(RanToTheEnd(run));
 
     const auto box = Logged(run.client.output, "storage window: ");
     const std::size_t opened = Find(box, "22 slots: empty");

@@ -5,6 +5,7 @@
 #include "game/stations/recipe_registries.h"
 #include "game/ui/item_window_parts.h"
 #include "game/ui/item_windows_layout.h"
+#include "game/ui/ui_construction_hotkeys.h"
 #include "game/ui/ui_crafting.h"
 #include "game/ui/ui_furnace.h"
 #include "game/ui/ui_station_slots.h"
@@ -133,6 +134,21 @@ void BuildStorage(World& world, GameObject& canvas, GameObject& holder, GameObje
     parts.window.SetActive(false);
 }
 
+/// The hint at the bottom right while a structure item is selected; outside the main panel,
+/// since it matters while building with the cursor locked.
+void BuildConstructionHotkeys(World& world, GameObject& canvas) {
+    GameObject& hint = Child(world, "ConstructionHotkeys", canvas);
+    auto& rect = *hint.GetComponent<UiRect>();
+    rect.anchorMin = rect.anchorMax = rect.pivot = {1, 1};
+    rect.anchoredPosition = {-12, -12};
+    rect.sizeDelta = {150, 32};
+    Overlay(hint, {0, 0, 0, 0.45f});
+    auto& hotkeys = canvas.AddComponent<UIConstructionHotkeys>();
+    hotkeys.panel = &hint;
+    hotkeys.rotationText = &Line(world, "Rotate", hint, {0, 0}, {150, 32}, 16, TextAlign::Center);
+    hint.SetActive(false);
+}
+
 }  // namespace
 
 void Build(World& world, GameObject* mainPanel) {
@@ -143,6 +159,7 @@ void Build(World& world, GameObject* mainPanel) {
     BuildCrafting(world, canvas, holder, mainPanel);
     BuildFurnace(world, canvas, holder, mainPanel);
     BuildStorage(world, canvas, holder, mainPanel);
+    BuildConstructionHotkeys(world, canvas);
 }
 
 }  // namespace survival::station_windows

@@ -1,7 +1,7 @@
 // The crafting, furnace and storage windows on a client world, played with pointer events as a
 // person would: stacks dragged into the ingredient, furnace and box slots reach the server,
 // and the windows show what it replicates, follow the station the player stands at and close
-// when the player walks away or dies.
+// when the player walks away or dies. And the construction hotkey hint.
 
 #include <gtest/gtest.h>
 
@@ -15,11 +15,13 @@
 #include "game/survival/energies.h"
 #include "game/ui/item_windows_layout.h"
 #include "game/ui/station_windows_layout.h"
+#include "game/ui/ui_construction_hotkeys.h"
 #include "game/ui/ui_crafting.h"
 #include "game/ui/ui_drag_and_dropable.h"
 #include "game/ui/ui_furnace.h"
 #include "game/ui/ui_station_slots.h"
 #include "game/ui/ui_storage.h"
+#include "tests/game/stations/construction_fixture.h"
 #include "tests/game/stations/station_fixture.h"
 #include "tests/game/ui/pointer_drag.h"
 
@@ -273,6 +275,23 @@ TEST(StationWindows, TheStorageWindowShowsEverySlotAndKeepsWhatWasDroppedIn) {
             window.content->transform().GetChild(3).gameObject().GetComponent<UIStorageSlot>();
         EXPECT_EQ(view->image->color, t.colour) << t.item << " " << t.durability;
     }
+}
+
+TEST(StationWindows, TheRotationHintShowsWhileAStructureItemIsSelected) {
+    test::ConstructionWorlds w;
+    World& client = *w.clients[0];
+    UiSystem::Install(client).SetScreenSize({1280, 1024});
+    station_windows::Build(client, nullptr);
+    w.Step(3);
+    auto& hint = *client.FindObjectOfType<UIConstructionHotkeys>();
+    EXPECT_FALSE(hint.panel->activeSelf()) << "the hands are no structure";
+    w.HoldWallKits(2);
+    w.Step(2);
+    ASSERT_TRUE(hint.panel->activeSelf());
+    EXPECT_EQ(hint.rotationText->text, "R - Rotate");
+    w.builder->hotbar()->selection = 1;  // an empty slot: the hands again
+    w.Step(3);
+    EXPECT_FALSE(hint.panel->activeSelf());
 }
 
 }  // namespace

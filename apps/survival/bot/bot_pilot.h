@@ -102,9 +102,10 @@ class BotPilot {
     };
 
     void Begin(Player& player, PlayerMovement& movement);
-    /// Chooses a lane from `from` or another start position, for a patrol or over the edge
-    /// of the world (leaving the zone); nullopt when no direction is open.
-    std::optional<Lane> ChooseLane(const Vec3& from, bool leaveZone);
+    /// Chooses a lane from `from` (or, with `otherStarts`, another start position), for a
+    /// patrol or over the edge of the world (leaving the zone); nullopt when no direction is
+    /// open.
+    std::optional<Lane> ChooseLane(const Vec3& from, bool leaveZone, bool otherStarts);
     /// How far the lane from `from` along `direction` is open, up to `length`; with `toEdge`,
     /// the distance to the edge of the ground it reaches (nullopt when it reaches none).
     std::optional<float> OpenLength(const Vec3& from, const Vec3& direction, float length,

@@ -127,6 +127,10 @@ void BotPilot::Update() {
         aliveSince_ = now_ + 0.5;
     }
 
+    const bool walkingSomewhere =
+        phase_ == Phase::Transit || phase_ == Phase::Patrol || phase_ == Phase::GoingOut;
+    if (walkingSomewhere && cheatUntil_ < 0 && Stuck()) phase_ = Phase::Waiting;
+
     switch (phase_) {
         case Phase::Waiting: {
             Stand();
@@ -144,6 +148,8 @@ void BotPilot::Update() {
                     lanes_->byBot[number_] = {lane_.start, lane_.direction};
                 }
                 phase_ = leave ? Phase::GoingOut : Phase::Transit;
+                progressFrom_ = stats_.position;
+                progressAt_ = now_;
             } else {
                 phase_ = Phase::Idle;
             }
@@ -195,6 +201,16 @@ void BotPilot::Begin(Player& player, PlayerMovement& movement) {
     nextJump_ = now_ + soon(random_);
     nextRunToggle_ = now_ + soon(random_);
     nextCheat_ = now_ + soon(random_);
+}
+
+bool BotPilot::Stuck() {
+    constexpr float kProgress = 0.5f;
+    constexpr double kStuckSeconds = 3;
+    if (glm::length(Flat(stats_.position - progressFrom_)) > kProgress) {
+        progressFrom_ = stats_.position;
+        progressAt_ = now_;
+    }
+    return now_ - progressAt_ > kStuckSeconds;
 }
 
 void BotPilot::NoteResets() {
@@ -304,7 +320,8 @@ std::optional<float> BotPilot::OpenLength(const Vec3& from, const Vec3& directio
     // such as item drops are walked through.
     const float reach = open + (toEdge ? kPastTheEdge : 1.0f);
     const auto solid = QueryTriggerInteraction::Ignore;
-    physics.SphereCastAll(from + Vec3{0, 1.0f, 0}, 0.6f, direction, hits, reach, everything, solid);
+    // Up to the top of the capsule: a platform a little over head height blocks it too.
+    physics.SphereCastAll(from + Vec3{0, 1.5f, 0}, 0.6f, direction, hits, reach, everything, solid);
     if (firstScenery()) return std::nullopt;
     // As wide as the capsule with its skin, and clear of ground within the height tolerance.
     physics.SphereCastAll(from + Vec3{0, 0.65f, 0}, 0.55f, direction, hits, reach, everything,

@@ -102,6 +102,8 @@ class BotPilot {
     };
 
     void Begin(Player& player, PlayerMovement& movement);
+    /// True when the bot has walked nowhere for a while (caught on a corner of the scenery).
+    bool Stuck();
     /// Chooses a lane from `from` (or, with `otherStarts`, another start position), for a
     /// patrol or over the edge of the world (leaving the zone); nullopt when no direction is
     /// open.
@@ -162,6 +164,9 @@ class BotPilot {
     bool cheatAnswered_ = true;
     double diedAt_ = 0;
     double aliveSince_ = 0;
+    /// Where and when the bot was last seen getting anywhere; stuck for long, it chooses again.
+    Vec3 progressFrom_{0, 0, 0};
+    double progressAt_ = 0;
     float normalWalkSpeed_ = 0;
     float normalRunSpeed_ = 0;
 };

@@ -1,6 +1,6 @@
 // The furnaces and storage boxes of the default world as a player sees them on arrival, and
-// the crafting, furnace and storage windows played with the pointer in a client window
-// against a server process: stacks dragged into the slots craft, bake and stay in the box.
+// the crafting, furnace and storage windows played with the pointer in a window: stacks
+// dragged into the slots craft, bake and stay in the box.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <set>
 
 #include "tests/apps/survival/host_window.h"
 #include "tests/support/test_world.h"
@@ -57,14 +56,17 @@ using namespace std::chrono_literals;
 using test::Logged;
 
 struct StationRun {
-    test::HostRun client;
+    test::HostRun window;
     std::string server;
     std::filesystem::path screenshots;
 };
 
-/// A new Warrior in a client window against a server process, playing `script` with the
-/// pointer. The Warrior's bag: 0 HealthPotion x3, 1 WaterBottle x2, 2 CookedMeat x2, 3 Wood
-/// x10, 4 WoodenFoundation x4, 5 WoodenWall x6, ... up to slot 8; the rest is empty.
+// A new Warrior's bag: 0 HealthPotion x3, 1 WaterBottle x2, 2 CookedMeat x2, 3 Wood x10,
+// 4 WoodenFoundation x4, 5 WoodenWall x6, ... up to slot 8; the rest is empty.
+constexpr int kFrames = 1200;
+
+/// A new Warrior called `account` in a client window against a server process, playing
+/// `script` with the pointer.
 StationRun PlayAgainstAServer(const std::filesystem::path& folder, const std::string& script,
                               const std::string& account) {
     const int port = test::FreeUdpPort();
@@ -75,8 +77,8 @@ StationRun PlayAgainstAServer(const std::filesystem::path& folder, const std::st
         run.server = server.output();
         return run;
     }
-    run.client = test::RunWindow(
-        "client", folder, folder / "end.png", 1500,
+    run.window = test::RunWindow(
+        "client", folder, folder / "end.png", kFrames,
         {"--connect", "127.0.0.1:" + std::to_string(port), "--pointer", script, "--account",
          account, "--password", "pw", "--create", "1:" + account, "--select", "0"});
     server.Signal(SIGINT);
@@ -86,10 +88,23 @@ StationRun PlayAgainstAServer(const std::filesystem::path& folder, const std::st
     return run;
 }
 
+/// The same as host: the window's clock is the server's, so bakes show as the server runs them.
+/// (A client window that takes pictures steps its clock by fixed frames, which a loaded
+/// machine makes slower than the server's.)
+StationRun PlayAsHost(const std::filesystem::path& folder, const std::string& script,
+                      const std::string& account) {
+    StationRun run;
+    run.window = test::RunHost(folder, folder / "end.png", kFrames,
+                               {"--pointer", script, "--account", account, "--password", "pw",
+                                "--create", "1:" + account, "--select", "0"});
+    run.screenshots = folder / "data" / "screenshots";
+    return run;
+}
+
 void RanToTheEnd(const StationRun& run) {
-    ASSERT_TRUE(run.client.code.has_value()) << run.client.output << run.server;
-    ASSERT_FALSE(run.client.noDisplay) << test::kNoWindow << "\n" << run.client.output;
-    ASSERT_EQ(*run.client.code, 0) << run.client.output;
+    ASSERT_TRUE(run.window.code.has_value()) << run.window.output << run.server;
+    ASSERT_FALSE(run.window.noDisplay) << test::kNoWindow << "\n" << run.window.output;
+    ASSERT_EQ(*run.window.code, 0) << run.window.output;
 }
 
 /// The words on screen in the F12 screenshot `number` of a run, and a copy of the picture kept
@@ -114,7 +129,7 @@ std::size_t Find(const std::vector<std::string>& lines, const std::string& text,
     return lines.size();
 }
 
-TEST(StationsWindow, CraftingAndBakingWithThePointer) {
+TEST(StationsWindow, CraftingWithThePointerShowsTheRecipeItsChanceAndTheAnswer) {
     test::TempDir folder;
     const std::string script =
         "key Tab; wait 0.3;"
@@ -124,62 +139,71 @@ TEST(StationsWindow, CraftingAndBakingWithThePointer) {
         // The water left over out of the slots, the wood in: a wall.
         "move @CraftingIngredientSlot#0; down; move 1100 620; up;"
         "move @InventorySlot#3; down; move @CraftingIngredientSlot#0; up;"
-        "move @CraftButton; down; up; wait 1; state;"
-        // To the furnace: half the remaining wood to bake, half to burn.
-        "key Tab; move 640 300; approach furnace; key F; wait 0.5;"
-        "hold LeftShift; move @InventorySlot#3; down; move @InventorySlot#12; up;"
-        "release LeftShift;"
-        "move @InventorySlot#3; down; move @FurnaceIngredientSlot#0; up;"
-        "move @InventorySlot#12; down; move @FurnaceFuelSlot#0; up; wait 3; key F12; wait 5";
-    const StationRun run = PlayAgainstAServer(folder.path(), script, "Baker");
+        "move @CraftButton; down; up; wait 1; state";
+    const StationRun run = PlayAgainstAServer(folder.path(), script, "Crafter");
     ASSERT_NO_FATAL_FAILURE(RanToTheEnd(run));
 
     // The potion recipe shows with its chance; the button goes grey at the click and the
-    // answer shows, as the bag has it.
-    const auto crafting = Logged(run.client.output, "crafting: ");
+    // server's answer shows, as the bag has it.
+    const auto crafting = Logged(run.window.output, "crafting: ");
     const std::size_t offer = Find(
         crafting, "0=WaterBottle x2 1=CookedMeat x2 | HealthPotion - 75% chance | [Try Craft] | -");
-    ASSERT_LT(offer + 2, crafting.size()) << run.client.output;
+    ASSERT_LT(offer + 2, crafting.size()) << run.window.output;
     EXPECT_NE(crafting[offer + 1].find("| (Try Craft) | -"), std::string::npos)
         << "disabled while the craft is in progress: " << crafting[offer + 1];
     const std::string& answer = crafting[offer + 2];
     const bool success = answer.find("| Success!") != std::string::npos;
     EXPECT_TRUE(success || answer.find("| Failed :(") != std::string::npos) << answer;
     EXPECT_NE(answer.find("0=WaterBottle x1 | no recipe | (Craft)"), std::string::npos) << answer;
-    const auto bag = Logged(run.client.output, "inventory: ");
-    ASSERT_GE(bag.size(), 2u) << run.client.output;
+    const auto bag = Logged(run.window.output, "inventory: ");
+    ASSERT_GE(bag.size(), 2u) << run.window.output;
     EXPECT_NE(bag[0].find(success ? "0=HealthPotion x4" : "0=HealthPotion x3"), std::string::npos)
         << answer << "\n"
         << bag[0];
     EXPECT_EQ(bag[0].find("CookedMeat"), std::string::npos) << "used up either way: " << bag[0];
     // The wall is a sure thing.
     const std::size_t wall = Find(crafting, "0=Wood x10 | WoodenWall - 100% chance | [Craft] | -");
-    ASSERT_LT(wall + 2, crafting.size()) << run.client.output;
+    ASSERT_LT(wall + 2, crafting.size()) << run.window.output;
     EXPECT_NE(crafting[wall + 1].find("| (Craft) | -"), std::string::npos) << crafting[wall + 1];
     EXPECT_NE(crafting[wall + 2].find("0=Wood x5 | WoodenWall - 100% chance | [Craft] | Success!"),
               std::string::npos)
         << crafting[wall + 2];
     EXPECT_NE(bag[1].find("5=WoodenWall x7"), std::string::npos) << bag[1];
 
-    // The furnace bakes coal from the wood while its bar fills. (The window's clock runs in
-    // fixed steps while it takes pictures, so the bar may skip a tenth here and there.)
-    const auto furnace = Logged(run.client.output, "furnace window: ");
-    const std::string baking = "ingredient=Wood x3 fuel=Wood x2 result=empty progress ";
-    std::set<std::string> filled;
-    for (const std::string& line : furnace)
-        if (line.rfind(baking, 0) == 0 && line != baking + "0.0") filled.insert(line);
-    EXPECT_GE(filled.size(), 3u) << "the bar moves during the first bake\n" << run.client.output;
-    EXPECT_LT(
-        Find(furnace, "ingredient=Wood x2 fuel=Wood x1 result=Coal x1", Find(furnace, baking)),
-        furnace.size())
-        << run.client.output;
-
-    // What the player saw: the recipe offered, then the furnace at work.
     const std::string offered = Screen(run, 1, "crafting");
     for (const char* words : {"Crafting", "HealthPotion - 75% chance", "Try Craft", "Bag"})
         EXPECT_NE(offered.find(words), std::string::npos) << words << " in\n" << offered;
-    const std::string atWork = Screen(run, 2, "furnace");
-    for (const char* words : {"Furnace", "Ingredient", "Fuel", "Result"})
+}
+
+TEST(StationsWindow, WoodDraggedIntoTheFuelSlotBakesWhileTheBarFills) {
+    test::TempDir folder;
+    // Half the wood to bake, half to burn.
+    const std::string script =
+        "approach furnace; key F; wait 0.5;"
+        "hold LeftShift; move @InventorySlot#3; down; move @InventorySlot#12; up;"
+        "release LeftShift;"
+        "move @InventorySlot#3; down; move @FurnaceIngredientSlot#0; up;"
+        "move @InventorySlot#12; down; move @FurnaceFuelSlot#0; up; wait 3; key F12; wait 4";
+    const StationRun run = PlayAsHost(folder.path(), script, "Baker");
+    ASSERT_NO_FATAL_FAILURE(RanToTheEnd(run));
+
+    const auto furnace = Logged(run.window.output, "furnace window: ");
+    const std::size_t lit =
+        Find(furnace, "ingredient=Wood x5 fuel=Wood x5 result=empty progress 0.0");
+    ASSERT_LT(lit, furnace.size()) << run.window.output;
+    // A coal bakes for six seconds: the bar passes every tenth, then the coal is there.
+    std::size_t at = lit;
+    for (const char* tenth : {"0.1", "0.3", "0.5", "0.7", "0.9"}) {
+        at =
+            Find(furnace,
+                 std::string("ingredient=Wood x5 fuel=Wood x5 result=empty progress ") + tenth, at);
+        EXPECT_LT(at, furnace.size()) << tenth << "\n" << run.window.output;
+    }
+    EXPECT_LT(Find(furnace, "ingredient=Wood x4 fuel=Wood x4 result=Coal x1", lit), furnace.size())
+        << run.window.output;
+
+    const std::string atWork = Screen(run, 1, "furnace");
+    for (const char* words : {"Furnace", "Ingredient", "Fuel", "Result", "5"})
         EXPECT_NE(atWork.find(words), std::string::npos) << words << " in\n" << atWork;
 }
 
@@ -194,16 +218,16 @@ TEST(StationsWindow, AStackDroppedInABoxStaysThereWhenTheWindowOpensAgain) {
     const StationRun run = PlayAgainstAServer(folder.path(), script, "Keeper");
     ASSERT_NO_FATAL_FAILURE(RanToTheEnd(run));
 
-    const auto box = Logged(run.client.output, "storage window: ");
+    const auto box = Logged(run.window.output, "storage window: ");
     const std::size_t opened = Find(box, "22 slots: empty");
     const std::size_t filled = Find(box, "22 slots: 4=WoodenWall x6", opened);
     const std::size_t closed = Find(box, "closed", filled);
     const std::size_t again = Find(box, "22 slots: 4=WoodenWall x6", closed);
-    EXPECT_LT(opened, box.size()) << run.client.output;
-    EXPECT_LT(filled, box.size()) << run.client.output;
-    EXPECT_LT(closed, box.size()) << "walking away closes it\n" << run.client.output;
-    EXPECT_LT(again, box.size()) << run.client.output;
-    const auto bag = Logged(run.client.output, "inventory: ");
+    EXPECT_LT(opened, box.size()) << run.window.output;
+    EXPECT_LT(filled, box.size()) << run.window.output;
+    EXPECT_LT(closed, box.size()) << "walking away closes it\n" << run.window.output;
+    EXPECT_LT(again, box.size()) << run.window.output;
+    const auto bag = Logged(run.window.output, "inventory: ");
     ASSERT_FALSE(bag.empty());
     EXPECT_EQ(bag.back().find("WoodenWall"), std::string::npos) << bag.back();
 

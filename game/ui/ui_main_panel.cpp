@@ -8,6 +8,7 @@
 #include "game/common/extensions.h"
 #include "game/player/player.h"
 #include "game/session/session_manager.h"
+#include "game/stations/station_opened.h"
 #include "game/ui/ui_singleton.h"
 #include "game/ui/ui_utils.h"
 
@@ -19,6 +20,8 @@ UIMainPanel* UIMainPanel::singleton(World& world) {
 
 void UIMainPanel::Awake() {
     UISingleton<UIMainPanel>::Claim(*this);
+    world().Registry<StationOpened>().onOpened.AddListener(lifetime(),
+                                                           [this](GameObject&) { Show(); });
 }
 
 void UIMainPanel::Show() {

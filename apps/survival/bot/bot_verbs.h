@@ -3,16 +3,19 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/math/vector.h"
+
 namespace survival {
 
 class BotTask;
 class BotVerbs;
+class GameObject;
+class Transform;
 class ItemContainer;
 class Player;
 class World;
@@ -48,6 +51,15 @@ void AddIndexVerb(
 /// Stations: craft, open the nearest furnace or box, move and split stacks; print furnace
 /// and box.
 void AddStationBotVerbs(BotVerbs& verbs);
+/// The furnace (or storage box) nearest to `from` on the ground, or nullptr.
+GameObject* NearestStation(World& world, const Vec3& from, bool furnace);
+/// The turn ("Horizontal2") and forward ("Vertical") axes that walk a body up to a station and
+/// face it; nullopt once it stands well within reach, facing it.
+struct StationSteer {
+    float turn = 0;
+    float forward = 0;
+};
+std::optional<StationSteer> SteerToStation(const Transform& body, const Vec3& station);
 /// walk X Z.
 void AddMovementBotVerbs(BotVerbs& verbs);
 /// say TEXT, whisper NAME TEXT.

@@ -11,6 +11,7 @@
 #include "apps/survival/client/free_camera.h"
 #include "engine/anim/register_anim_components.h"
 #include "engine/app/application.h"
+#include "engine/app/scene_manager.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/register_audio_components.h"
 #include "engine/core/content.h"
@@ -93,8 +94,10 @@ int RunClient(const ClientOptions& options) {
 
     World world(content);
     try {
-        for (const TemplateNode& node : scene->objects)
-            Instantiate(world, node, &content->templates());
+        // Through the scene manager, which names the active scene: a starting server spawns
+        // that scene's networked objects (furnaces, boxes), and a remote client drops its own
+        // copies of them.
+        world.AddSystem<app::SceneManager>(world).LoadScene(options.scene);
     } catch (const ContentError& e) {
         log::Error(ContentError(e).InFile(scene->file).what());
         return 1;

@@ -14,8 +14,8 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_components.h"
-#include "engine/render/camera.h"
-#include "engine/render/register_render_components.h"
+#include "engine/presentation/camera.h"
+#include "engine/presentation/register_presentation_components.h"
 #include "engine/render/renderer.h"
 #include "engine/render/screenshot.h"
 #include "engine/render/ui_drawer.h"
@@ -30,7 +30,7 @@ constexpr int kHeight = 720;
 /// The default world's scene objects, without the game's templates.
 std::shared_ptr<Content> WorldScene() {
     ComponentRegistry registry;
-    RegisterRenderComponents(registry);
+    RegisterPresentationComponents(registry);
     RegisterPhysicsComponents(registry);
     auto content = std::make_shared<Content>(registry);
     const auto file = std::filesystem::path(SURVIVAL_CONTENT_DIR) / "scenes" / "World.json";

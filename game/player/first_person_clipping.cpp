@@ -1,8 +1,8 @@
 #include "game/player/first_person_clipping.h"
 
 #include "engine/core/world.h"
-#include "engine/render/camera.h"
-#include "engine/render/mesh_renderer.h"
+#include "engine/presentation/camera.h"
+#include "engine/presentation/mesh_renderer.h"
 #include "game/player/player_look.h"
 
 namespace survival {

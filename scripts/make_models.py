@@ -687,12 +687,13 @@ def item_models():
     for x in (-0.11, 0.11):
         m.box((x, 0.02, 0.05), (0.15, 0.14, 0.28), DARK)
     # Things that lie about.
+    # Bottles are made large enough to be seen lying in the grass from a few steps away.
     m = new("HealthPotion")
-    m.prism((0, 0.08, 0), 0.06, 0.14, 6, RED)
-    m.prism((0, 0.18, 0), 0.02, 0.06, 6, GLASS)
+    m.prism((0, 0.16, 0), 0.14, 0.32, 6, RED)
+    m.prism((0, 0.38, 0), 0.05, 0.12, 6, GLASS)
     m = new("WaterBottle")
-    m.prism((0, 0.12, 0), 0.05, 0.24, 6, BLUE)
-    m.prism((0, 0.27, 0), 0.02, 0.06, 6, DARK)
+    m.prism((0, 0.22, 0), 0.13, 0.44, 6, BLUE)
+    m.prism((0, 0.49, 0), 0.05, 0.1, 6, DARK)
     m = new("RawMeat")
     m.blob((0, 0.07, 0), 0.12, MEAT, rng, squash=(1.3, 0.6, 1))
     m = new("CookedMeat")

@@ -76,8 +76,8 @@ const AnimationClip* AnimationController::ClipOf(const ModelData& model, int mot
     return model.FindClip(motions[static_cast<std::size_t>(motion)].clip);
 }
 
-void AnimationController::Evaluate(const ModelData& model, const glm::mat4& modelToWorld,
-                                   float dt, std::vector<glm::mat4>& skinMatrices) {
+void AnimationController::Evaluate(const ModelData& model, const glm::mat4& modelToWorld, float dt,
+                                   std::vector<glm::mat4>& skinMatrices) {
     const Skeleton& skeleton = model.skeleton;
     if (model_ != &model) {
         // A different model: its clips and joints are new.
@@ -106,9 +106,8 @@ void AnimationController::Evaluate(const ModelData& model, const glm::mat4& mode
         if (a && base_.clip) {
             a->stateLength = std::max(base_.clip->duration, 1e-3f);
             a->loop = motions[static_cast<std::size_t>(chosen)].loop;
-            a->Play(base_.clip->name, base_.clip->duration > 0
-                                          ? base_.time / base_.clip->duration
-                                          : 0.0f);
+            a->Play(base_.clip->name,
+                    base_.clip->duration > 0 ? base_.time / base_.clip->duration : 0.0f);
         }
     }
     for (std::size_t i = 0; i < motions.size(); ++i) {
@@ -124,8 +123,8 @@ void AnimationController::Evaluate(const ModelData& model, const glm::mat4& mode
 
     auto sample = [&](const Playing& p, Pose& into) {
         into = rest_;
-        if (p.clip) SampleClip(*p.clip, p.time, motions[static_cast<std::size_t>(p.motion)].loop,
-                               into);
+        if (p.clip)
+            SampleClip(*p.clip, p.time, motions[static_cast<std::size_t>(p.motion)].loop, into);
     };
     sample(base_, pose_);
     if (fade_ < 1 && previous_.clip) {
@@ -157,7 +156,8 @@ void AnimationController::ApplyIk(const ModelData& model, const glm::mat4& model
     auto toModel = [&](Vec3 p) { return Vec3(worldToModel * glm::vec4(p, 1)); };
     auto indices = [&](const std::vector<std::string>& names) {
         std::vector<int> out;
-        for (const std::string& n : names) out.push_back(skeleton.Find(n));
+        for (const std::string& n : names)
+            out.push_back(skeleton.Find(n));
         return out;
     };
     if (lookAt.weight > 0 && !lookChain.empty()) {

@@ -69,8 +69,8 @@ void SolveLookAt(const Skeleton& skeleton, Pose& pose, const std::vector<int>& c
     }
 }
 
-void SolveTwoBone(const Skeleton& skeleton, Pose& pose, int upper, int lower, int end,
-                  Vec3 target, Vec3 bendHint, float weight) {
+void SolveTwoBone(const Skeleton& skeleton, Pose& pose, int upper, int lower, int end, Vec3 target,
+                  Vec3 bendHint, float weight) {
     if (weight <= 0 || !Valid(skeleton, pose, upper) || !Valid(skeleton, pose, lower) ||
         !Valid(skeleton, pose, end))
         return;
@@ -81,16 +81,16 @@ void SolveTwoBone(const Skeleton& skeleton, Pose& pose, int upper, int lower, in
     const Vec3 a = Position(model, upper), b = Position(model, lower), c = Position(model, end);
     const float l1 = glm::length(b - a), l2 = glm::length(c - b);
     if (l1 < 1e-5f || l2 < 1e-5f) return;
-    const float reach = std::clamp(glm::length(target - a), std::abs(l1 - l2) + 1e-4f,
-                                   l1 + l2 - 1e-4f);
+    const float reach =
+        std::clamp(glm::length(target - a), std::abs(l1 - l2) + 1e-4f, l1 + l2 - 1e-4f);
 
     // Bend the middle joint to the angle that makes the limb as long as the reach.
     Vec3 axis = glm::cross(c - b, a - b);
     if (glm::length(axis) < 1e-6f) axis = glm::cross(bendHint, a - b);
     if (glm::length(axis) < 1e-6f) return;
     axis = glm::normalize(axis);
-    const float now = std::acos(std::clamp(glm::dot(glm::normalize(a - b), glm::normalize(c - b)),
-                                           -1.0f, 1.0f));
+    const float now =
+        std::acos(std::clamp(glm::dot(glm::normalize(a - b), glm::normalize(c - b)), -1.0f, 1.0f));
     const float wanted =
         std::acos(std::clamp((l1 * l1 + l2 * l2 - reach * reach) / (2 * l1 * l2), -1.0f, 1.0f));
     TurnJoint(skeleton, pose, model, lower, glm::angleAxis(now - wanted, axis));

@@ -16,7 +16,7 @@ void SolveLookAt(const Skeleton& skeleton, Pose& pose, const std::vector<int>& c
 /// Bends `upper` and `lower` so that `end` reaches `target` `weight` of the way; the elbow or
 /// knee keeps to the side it bends to now (towards `bendHint` when the limb is straight).
 /// Out-of-reach targets stretch the limb straight towards them.
-void SolveTwoBone(const Skeleton& skeleton, Pose& pose, int upper, int lower, int end,
-                  Vec3 target, Vec3 bendHint, float weight);
+void SolveTwoBone(const Skeleton& skeleton, Pose& pose, int upper, int lower, int end, Vec3 target,
+                  Vec3 bendHint, float weight);
 
 }  // namespace survival

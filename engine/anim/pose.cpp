@@ -107,9 +107,9 @@ std::vector<bool> JointsBelow(const Skeleton& skeleton, int root) {
     std::vector<bool> mask(skeleton.joints.size(), false);
     for (std::size_t i = 0; i < mask.size(); ++i) {
         const int parent = skeleton.joints[i].parent;
-        mask[i] = static_cast<int>(i) == root ||
-                  (parent >= 0 && static_cast<std::size_t>(parent) < i &&
-                   mask[static_cast<std::size_t>(parent)]);
+        mask[i] =
+            static_cast<int>(i) == root || (parent >= 0 && static_cast<std::size_t>(parent) < i &&
+                                            mask[static_cast<std::size_t>(parent)]);
     }
     return mask;
 }

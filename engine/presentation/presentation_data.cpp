@@ -12,8 +12,8 @@
 #include "engine/presentation/fog.h"
 #include "engine/presentation/mesh_renderer.h"
 #include "engine/presentation/model_renderer.h"
-#include "engine/presentation/sky.h"
 #include "engine/presentation/register_presentation_components.h"
+#include "engine/presentation/sky.h"
 
 namespace survival {
 

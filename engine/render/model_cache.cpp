@@ -15,11 +15,10 @@ GpuPrimitive Upload(const ModelPrimitive& p) {
     std::vector<float> vertices;
     vertices.reserve(p.vertices.size() * 16);
     for (const ModelVertex& v : p.vertices)
-        vertices.insert(vertices.end(),
-                        {v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y,
-                         v.normal.z, v.uv.x, v.uv.y, float(v.joints[0]), float(v.joints[1]),
-                         float(v.joints[2]), float(v.joints[3]), v.weights.x, v.weights.y,
-                         v.weights.z, v.weights.w});
+        vertices.insert(vertices.end(), {v.position.x, v.position.y, v.position.z, v.normal.x,
+                                         v.normal.y, v.normal.z, v.uv.x, v.uv.y, float(v.joints[0]),
+                                         float(v.joints[1]), float(v.joints[2]), float(v.joints[3]),
+                                         v.weights.x, v.weights.y, v.weights.z, v.weights.w});
     glGenVertexArrays(1, &gpu.vao);
     glBindVertexArray(gpu.vao);
     glGenBuffers(1, &gpu.vbo);

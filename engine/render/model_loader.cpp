@@ -6,8 +6,8 @@
 #include <limits>
 #include <sstream>
 
-#include <glm/gtc/type_ptr.hpp>
 #include <tiny_gltf.h>
+#include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/content.h"
 #include "engine/core/log.h"
@@ -92,7 +92,8 @@ std::vector<float> ReadFloats(const tinygltf::Model& m, int index, int width) {
 std::vector<uint32_t> ReadIndices(const tinygltf::Model& m, int index, std::size_t vertexCount) {
     std::vector<uint32_t> out;
     if (index < 0) {
-        for (std::size_t i = 0; i < vertexCount; ++i) out.push_back(static_cast<uint32_t>(i));
+        for (std::size_t i = 0; i < vertexCount; ++i)
+            out.push_back(static_cast<uint32_t>(i));
         return out;
     }
     for (float f : ReadFloats(m, index, 1)) {
@@ -105,16 +106,16 @@ std::vector<uint32_t> ReadIndices(const tinygltf::Model& m, int index, std::size
 glm::mat4 NodeMatrix(const tinygltf::Node& n) {
     if (n.matrix.size() == 16) {
         glm::mat4 m;
-        for (int i = 0; i < 16; ++i) glm::value_ptr(m)[i] = float(n.matrix[std::size_t(i)]);
+        for (int i = 0; i < 16; ++i)
+            glm::value_ptr(m)[i] = float(n.matrix[std::size_t(i)]);
         return m;
     }
     glm::mat4 m(1);
     if (n.translation.size() == 3)
         m = glm::translate(m, Vec3(n.translation[0], n.translation[1], n.translation[2]));
     if (n.rotation.size() == 4)
-        m *= glm::mat4_cast(
-            Quat(float(n.rotation[3]), float(n.rotation[0]), float(n.rotation[1]),
-                 float(n.rotation[2])));
+        m *= glm::mat4_cast(Quat(float(n.rotation[3]), float(n.rotation[0]), float(n.rotation[1]),
+                                 float(n.rotation[2])));
     if (n.scale.size() == 3) m = glm::scale(m, Vec3(n.scale[0], n.scale[1], n.scale[2]));
     return m;
 }
@@ -146,8 +147,8 @@ void ReadSkeleton(const tinygltf::Model& m, const tinygltf::Skin& skin, ModelDat
             p = parentNode[static_cast<std::size_t>(p)];
         joint.parent = p >= 0 ? jointOfNode[static_cast<std::size_t>(p)] : -1;
         if (node.translation.size() == 3)
-            joint.translation = Mirror(Vec3(node.translation[0], node.translation[1],
-                                            node.translation[2]));
+            joint.translation =
+                Mirror(Vec3(node.translation[0], node.translation[1], node.translation[2]));
         if (node.rotation.size() == 4)
             joint.rotation = Mirror(Quat(float(node.rotation[3]), float(node.rotation[0]),
                                          float(node.rotation[1]), float(node.rotation[2])));
@@ -258,8 +259,8 @@ void ReadPrimitive(const tinygltf::Model& m, const tinygltf::Primitive& p, const
     const std::size_t count = positions.size() / 3;
     auto optional = [&](const char* name, int width) {
         const auto it = p.attributes.find(name);
-        std::vector<float> v = it == p.attributes.end() ? std::vector<float>()
-                                                        : ReadFloats(m, it->second, width);
+        std::vector<float> v =
+            it == p.attributes.end() ? std::vector<float>() : ReadFloats(m, it->second, width);
         if (!v.empty() && v.size() != count * static_cast<std::size_t>(width))
             throw Failure{std::string(name) + " does not match the positions"};
         return v;
@@ -315,7 +316,8 @@ void ReadNodes(const tinygltf::Model& m, int node, const glm::mat4& parent, Mode
     if (n.mesh >= 0 && static_cast<std::size_t>(n.mesh) < m.meshes.size())
         for (const tinygltf::Primitive& p : m.meshes[static_cast<std::size_t>(n.mesh)].primitives)
             ReadPrimitive(m, p, place, n.skin >= 0, out);
-    for (int child : n.children) ReadNodes(m, child, place, out, depth + 1);
+    for (int child : n.children)
+        ReadNodes(m, child, place, out, depth + 1);
 }
 
 bool RefuseFiles(std::vector<unsigned char>*, std::string* err, const std::string& file, void*) {

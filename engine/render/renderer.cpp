@@ -442,8 +442,7 @@ void Renderer::EnsureShadowMap(int size) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-bool Renderer::RenderShadowMap(World& world, const Camera& camera,
-                               glm::mat4& lightViewProjection) {
+bool Renderer::RenderShadowMap(World& world, const Camera& camera, glm::mat4& lightViewProjection) {
     const DirectionalLight* light = world.FindObjectOfType<DirectionalLight>();
     if (!light || !light->isActiveAndEnabled() || !light->shadows) return false;
     const float reach = std::clamp(light->shadowDistance, 1.0f, 1000.0f);
@@ -483,8 +482,7 @@ void Renderer::DrawSky(World& world, const Camera& camera, Vec2 viewport) {
                              : math::Normalized(Vec3{-0.3f, 1, -0.4f});
     glm::mat4 view = camera.ViewMatrix();
     view[3] = glm::vec4(0, 0, 0, 1);
-    const glm::mat4 inverse =
-        glm::inverse(camera.ProjectionMatrix(viewport.x / viewport.y) * view);
+    const glm::mat4 inverse = glm::inverse(camera.ProjectionMatrix(viewport.x / viewport.y) * view);
     glUseProgram(skyProgram_);
     auto at = [&](const char* name) { return glGetUniformLocation(skyProgram_, name); };
     glUniformMatrix4fv(at("uInverseViewProjection"), 1, GL_FALSE, glm::value_ptr(inverse));
@@ -519,12 +517,14 @@ void Renderer::DrawItems(const Program& program, bool shadowPass) {
             indexCount = mesh->indexCount;
         }
         if (!vao || indexCount == 0) continue;
-        const bool skinned = item.bones >= 0 && static_cast<std::size_t>(item.bones) < bones_.size();
+        const bool skinned =
+            item.bones >= 0 && static_cast<std::size_t>(item.bones) < bones_.size();
         glUniform1i(program.skinned, skinned ? 1 : 0);
         if (skinned) {
             const auto& bones = bones_[static_cast<std::size_t>(item.bones)];
-            glUniformMatrix4fv(program.bones, GLsizei(std::min<std::size_t>(bones.size(), kMaxBones)),
-                               GL_FALSE, glm::value_ptr(bones.front()));
+            glUniformMatrix4fv(program.bones,
+                               GLsizei(std::min<std::size_t>(bones.size(), kMaxBones)), GL_FALSE,
+                               glm::value_ptr(bones.front()));
         }
         glUniformMatrix4fv(program.model, 1, GL_FALSE, glm::value_ptr(item.model));
         if (shadowPass) {
@@ -616,11 +616,10 @@ void Renderer::Render(World& world, const Camera* camera, Vec2 viewport) {
     if (shadows) {
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-        glUniformMatrix4fv(u.lightViewProjection, 1, GL_FALSE,
-                           glm::value_ptr(lightViewProjection));
+        glUniformMatrix4fv(u.lightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
         glUniform1f(u.shadowStrength, std::clamp(light->shadowStrength, 0.0f, 1.0f));
-        glUniform1f(u.shadowTexel, 2 * std::clamp(light->shadowDistance, 1.0f, 1000.0f) /
-                                       float(shadowSize_));
+        glUniform1f(u.shadowTexel,
+                    2 * std::clamp(light->shadowDistance, 1.0f, 1000.0f) / float(shadowSize_));
     }
     glUniform1i(u.texture, 0);
     glActiveTexture(GL_TEXTURE0);

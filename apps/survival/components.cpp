@@ -5,7 +5,7 @@
 #include "engine/nav/nav_components.h"
 #include "engine/net/register_net_components.h"
 #include "engine/physics/physics_components.h"
-#include "engine/render/register_render_components.h"
+#include "engine/presentation/register_presentation_components.h"
 #include "engine/ui/register_ui_components.h"
 #include "game/chat/player_chat.h"
 #include "game/controller/character_controller_velt.h"
@@ -26,7 +26,7 @@ namespace survival {
 ComponentRegistry AllComponents() {
     ComponentRegistry registry;
     // The presentation components are plain data, so the server knows them too.
-    RegisterRenderComponents(registry);
+    RegisterPresentationComponents(registry);
     RegisterUiComponents(registry);
     RegisterAnimComponents(registry);
     RegisterAudioComponents(registry);

@@ -12,7 +12,7 @@
 #include "engine/input/key_code.h"
 #include "engine/nav/nav_mesh_builder.h"
 #include "engine/physics/physics_world.h"
-#include "engine/render/camera.h"
+#include "engine/presentation/camera.h"
 #include "game/items/usable_item.h"
 #include "engine/ui/text.h"
 #include "game/player/player.h"

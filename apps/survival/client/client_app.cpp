@@ -20,9 +20,9 @@
 #include "engine/input/input.h"
 #include "engine/input/sdl_input.h"
 #include "engine/input/touch_controls.h"
-#include "engine/render/camera.h"
-#include "engine/render/mesh_renderer.h"
-#include "engine/render/register_render_components.h"
+#include "engine/presentation/camera.h"
+#include "engine/presentation/mesh_renderer.h"
+#include "engine/presentation/register_presentation_components.h"
 #include "engine/render/renderer.h"
 #include "engine/render/screenshot.h"
 #include "engine/render/ui_drawer.h"
@@ -42,7 +42,7 @@ namespace {
 std::shared_ptr<const Content> LoadContent(const ClientOptions& options) {
     if (options.content) return options.content;
     ComponentRegistry registry;
-    RegisterRenderComponents(registry);
+    RegisterPresentationComponents(registry);
     RegisterAnimComponents(registry);
     RegisterAudioComponents(registry);
     RegisterUiComponents(registry);

@@ -19,6 +19,10 @@ struct Options {
     int maxPerAddress = 16;
     /// Seconds a connection may take to log in.
     float loginTimeout = 10;
+    /// Players online before a round starts (0 turns rounds off); -1 keeps the scene's.
+    int minPlayers = -1;
+    /// Seconds over which a round's zone shrinks; 0 keeps the scene's.
+    float roundLength = 0;
     // client, host and bot
     std::string connect = "127.0.0.1:7777";
     std::string screenshot;

@@ -11,6 +11,8 @@ struct Options {
     std::string dataFolder;  // empty: the default data folder
     std::string contentFolder = SURVIVAL_CONTENT_DIR;
     std::string scene = "World";
+    /// Whether --scene was given (a window then skips the splash and the lobby).
+    bool sceneGiven = false;
     std::string logLevel = "info";
     // server
     /// Seconds between two saves of everything; 0 keeps the scene's setting.

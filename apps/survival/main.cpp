@@ -63,15 +63,6 @@ int main(int argc, char** argv) {
                      "seconds a connection may take to log in")
         ->check(CLI::PositiveNumber)
         ->capture_default_str();
-    server
-        ->add_option("--min-players", options.minPlayers,
-                     "players online before a round starts, 0 for no rounds (default: the "
-                     "scene's setting)")
-        ->check(CLI::NonNegativeNumber);
-    server
-        ->add_option("--round-length", options.roundLength,
-                     "seconds over which a round's zone shrinks (default: the scene's setting)")
-        ->check(CLI::PositiveNumber);
     auto* client = cli.add_subcommand("client", "open a window and connect to a server");
     auto* host = cli.add_subcommand("host", "open a window and run a server in the same world");
     auto* bot = cli.add_subcommand("bot", "run headless scripted clients");
@@ -102,6 +93,18 @@ int main(int argc, char** argv) {
         windowed->add_option("--chat", options.chat,
                              "type TEXT into the chat window, send it and click its line "
                              "(scripted input)");
+    }
+    for (auto* serving : {server, host}) {
+        serving
+            ->add_option("--min-players", options.minPlayers,
+                         "players online before a round starts, 0 for no rounds (default: the "
+                         "scene's setting)")
+            ->check(CLI::NonNegativeNumber);
+        serving
+            ->add_option("--round-length", options.roundLength,
+                         "seconds over which a round's zone shrinks (default: the scene's "
+                         "setting)")
+            ->check(CLI::PositiveNumber);
     }
     for (auto* connecting : {client, bot}) {
         connecting->add_option("--connect", options.connect, "server address HOST:PORT")

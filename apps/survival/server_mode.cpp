@@ -7,7 +7,6 @@
 #include "engine/core/world.h"
 #include "engine/net/enet_transport.h"
 #include "engine/net/network_server.h"
-#include "game/match/match_round.h"
 #include "game/session/session_manager.h"
 
 namespace survival {
@@ -29,12 +28,7 @@ int RunServer(const Options& options, const app::QuitFlag& quit) {
     SessionManager* manager = LoadGameScene(world, options);
     if (!manager) return 1;
     if (options.saveInterval > 0) manager->saveInterval = options.saveInterval;
-    if (MatchRound* match = world.FindObjectOfType<MatchRound>()) {
-        if (options.minPlayers >= 0) match->minPlayers = options.minPlayers;
-        if (options.roundLength > 0) match->roundLength = options.roundLength;
-        if (match->minPlayers > 0)
-            log::Info("rounds on: " + std::to_string(match->minPlayers) + " player(s) start one");
-    }
+    ApplyRoundOptions(world, options);
     EnetServerSettings settings;
     settings.port = static_cast<uint16_t>(options.port);
     if (!manager->StartServer(std::make_unique<EnetServerTransport>(settings))) return 1;

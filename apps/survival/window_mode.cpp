@@ -15,6 +15,7 @@
 #include "engine/render/camera.h"
 #include "engine/ui/text.h"
 #include "game/items/usable_item.h"
+#include "game/match/game_manager.h"
 #include "game/player/player.h"
 #include "game/player/player_hotbar.h"
 #include "game/player/player_inventory.h"
@@ -175,6 +176,21 @@ void ScriptPresses(ClientOptions& window, const std::string& keys) {
     };
 }
 
+/// Logs each text of the match's countdown line as it shows ("countdown: Zombies incoming in
+/// X"), for the scripts' logs.
+void LogCountdown(ClientOptions& window) {
+    auto last = std::make_shared<std::string>();
+    const auto previous = window.onFrame;
+    window.onFrame = [previous, last](World& world) {
+        if (previous) previous(world);
+        const GameObject* counter = world.FindWithTag(GameManager::k_CounterTag);
+        const Text* text = counter ? counter->GetComponent<Text>() : nullptr;
+        if (!text || text->text == *last) return;
+        *last = text->text;
+        log::Info("countdown: " + (last->empty() ? std::string("over") : *last));
+    };
+}
+
 /// The worlds the lobby offers, by their scenes' build indexes.
 std::vector<Location> Locations(const Content& content) {
     const std::vector<Location> offered{
@@ -220,7 +236,8 @@ int RunWindow(const Options& options, bool isClient) {
     // A scene or an account to log in with goes straight into the world.
     window.frontEnd = !options.sceneGiven && options.account.empty();
     window.locations = Locations(*window.content);
-    window.onWorldReady = [](World& world) {
+    window.onWorldReady = [options](World& world) {
+        ApplyRoundOptions(world, options);
         PhysicsWorld::Of(world);
         BuildNavMesh(world, NavMeshSettings{});
         UIChat::Create(world);
@@ -234,6 +251,7 @@ int RunWindow(const Options& options, bool isClient) {
     if (!options.chat.empty()) ScriptChat(window, options.chat);
     if (!options.pointer.empty()) ScriptPointer(window, options.pointer);
     if (!options.touchScript.empty()) ScriptTouches(window, options.touchScript);
+    LogCountdown(window);
     return RunClient(window);
 }
 

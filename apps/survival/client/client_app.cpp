@@ -92,7 +92,7 @@ bool StartAtSplash(World& world, const ClientOptions& options, GameObject& freeC
     std::string error;
     if (const auto folder = app::PrepareDataFolder(options.dataDir.string(), error))
         world.Registry<app::Application>().dataFolder = *folder;
-    auto& scenes = world.AddSystem<app::SceneManager>(world);
+    auto& scenes = *world.GetSystem<app::SceneManager>();
     scenes.DontDestroyOnLoad(freeCamera);
     Ref<GameObject> camera = &freeCamera;
     scenes.onSceneLoaded.AddListener(
@@ -134,10 +134,12 @@ int RunClient(const ClientOptions& options) {
     log::Info("renderer: " + window->rendererName());
 
     World world(content);
+    // Loaded as the active scene, so that the session finds its networked objects (a host
+    // spawns them, a remote client drops its own copies for the server's).
+    auto& scenes = world.AddSystem<app::SceneManager>(world);
     if (!options.frontEnd) {
         try {
-            for (const TemplateNode& node : scene->objects)
-                Instantiate(world, node, &content->templates());
+            if (!scenes.LoadScene(options.scene)) return 1;
         } catch (const ContentError& e) {
             log::Error(ContentError(e).InFile(scene->file).what());
             return 1;

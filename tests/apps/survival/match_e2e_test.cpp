@@ -9,6 +9,7 @@
 #include <map>
 #include <regex>
 
+#include "tests/game/match/countdown_texts.h"
 #include "tests/support/process.h"
 #include "tests/support/test_world.h"
 
@@ -57,9 +58,7 @@ TEST(MatchE2E, TwoBotsSeeTheSameServerCountdownAndTheMonsterActsOnlyAfterIt) {
                                          "await-countdown 40; until-monster Zombie MOVING 20"});
     ASSERT_EQ(bots.WaitForExit(90s), 0) << bots.output();
 
-    std::vector<std::string> expected;
-    for (const char* numeral : {"X", "IX", "VIII", "VII", "VI", "V", "IV", "III", "II", "I"})
-        expected.push_back(std::string("Zombies incoming in ") + numeral);
+    std::vector<std::string> expected = test::CountdownTexts();
     expected.push_back("over");
     const auto seen = CountdownsByBot(bots.lines());
     ASSERT_EQ(seen.size(), 2u) << bots.output();

@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include "tests/apps/survival/host_window.h"
+#include "tests/game/match/countdown_texts.h"
 #include "tests/support/test_world.h"
 
 namespace survival {
@@ -102,17 +103,8 @@ TEST(Window, TheArenaCountsDownOnScreenAndItsZombieComesOnlyAfterTheLastNumeral)
             lastNumeral = index;
         if (line.find("countdown over: Zombie is on") != std::string::npos) zombieOn = index;
     }
-    const std::vector<std::string> expected{"Zombies incoming in X",
-                                            "Zombies incoming in IX",
-                                            "Zombies incoming in VIII",
-                                            "Zombies incoming in VII",
-                                            "Zombies incoming in VI",
-                                            "Zombies incoming in V",
-                                            "Zombies incoming in IV",
-                                            "Zombies incoming in III",
-                                            "Zombies incoming in II",
-                                            "Zombies incoming in I",
-                                            "over"};
+    std::vector<std::string> expected = test::CountdownTexts();
+    expected.push_back("over");
     // The server logs its own end of the countdown as "countdown over: ..." too.
     std::erase_if(shown, [](const std::string& s) { return s.rfind("over:", 0) == 0; });
     EXPECT_EQ(shown, expected) << run.output;

@@ -10,6 +10,7 @@
 #include "game/player/player_respawning.h"
 #include "game/survival/battle_royale_sphere.h"
 #include "game/survival/energies.h"
+#include "tests/game/match/countdown_texts.h"
 #include "tests/game/monsters/monster_fixture.h"
 #include "tests/support/log_capture.h"
 
@@ -87,17 +88,8 @@ TEST(GameManager, TheServersCountdownShowsTenNumeralsASecondApartOnTheClientThen
         at.push_back(worlds.clock->Now());
         zombieOn.push_back(zombie.enabled());
     }
-    const std::vector<std::string> expected{"Zombies incoming in X",
-                                            "Zombies incoming in IX",
-                                            "Zombies incoming in VIII",
-                                            "Zombies incoming in VII",
-                                            "Zombies incoming in VI",
-                                            "Zombies incoming in V",
-                                            "Zombies incoming in IV",
-                                            "Zombies incoming in III",
-                                            "Zombies incoming in II",
-                                            "Zombies incoming in I",
-                                            ""};
+    std::vector<std::string> expected = CountdownTexts();
+    expected.push_back("");
     EXPECT_EQ(texts, expected);
     for (std::size_t i = 1; i < at.size(); ++i)
         EXPECT_NEAR(at[i] - at[i - 1], 1.0, 0.05) << texts[i];

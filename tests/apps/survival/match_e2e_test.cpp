@@ -52,10 +52,11 @@ TEST(MatchE2E, TwoBotsSeeTheSameServerCountdownAndTheMonsterActsOnlyAfterIt) {
     const std::string port = std::to_string(test::FreeUdpPort());
     test::Process server = ArenaServer(data, port, {"--min-players", "2"});
     ASSERT_TRUE(server.WaitForLine("server started", 20s)) << server.output();
-    test::Process bots(SURVIVAL_BINARY, {"bot", "--connect", "127.0.0.1:" + port, "--count", "2",
-                                         "--account", "watcher", "--password", "pw", "--create",
-                                         "0:Watcher", "--select", "0", "--timeout", "20", "--do",
-                                         "await-countdown 40; until-monster Zombie MOVING 20"});
+    test::Process bots(
+        SURVIVAL_BINARY,
+        {"bot", "--scene", "Arena", "--connect", "127.0.0.1:" + port, "--count", "2", "--account",
+         "watcher", "--password", "pw", "--create", "0:Watcher", "--select", "0", "--timeout", "20",
+         "--do", "await-countdown 40; until-monster Zombie MOVING 20"});
     ASSERT_EQ(bots.WaitForExit(90s), 0) << bots.output();
 
     std::vector<std::string> expected = test::CountdownTexts();
@@ -91,9 +92,9 @@ TEST(MatchE2E, ARoundOfThreeEndsWithOneWinnerForAllAndTheNextStartsWithTheZoneRe
     auto bot = [&](const std::string& name, const std::string& script) {
         return std::make_unique<test::Process>(
             SURVIVAL_BINARY,
-            std::vector<std::string>{"bot", "--connect", "127.0.0.1:" + port, "--account", name,
-                                     "--password", "pw", "--create", "0:" + name, "--select", "0",
-                                     "--timeout", "20", "--do", script});
+            std::vector<std::string>{"bot", "--scene", "Arena", "--connect", "127.0.0.1:" + port,
+                                     "--account", name, "--password", "pw", "--create", "0:" + name,
+                                     "--select", "0", "--timeout", "20", "--do", script});
     };
     const std::string stay = "until-phase running 40; until-round 2 60; print stats";
     auto winner =

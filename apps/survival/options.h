@@ -25,6 +25,7 @@ struct Options {
     int minPlayers = -1;
     /// Seconds over which a round's zone shrinks; 0 keeps the scene's.
     float roundLength = 0;
+    bool noMonsters = false;
     // client, host and bot
     std::string connect = "127.0.0.1:7777";
     std::string screenshot;

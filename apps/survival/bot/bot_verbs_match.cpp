@@ -86,6 +86,13 @@ std::unique_ptr<BotTask> UntilMatch(double seconds, std::string what,
                  });
 }
 
+bool KnownPhase(const std::string& name) {
+    for (MatchPhase phase : {MatchPhase::Off, MatchPhase::Waiting, MatchPhase::Countdown,
+                             MatchPhase::Running, MatchPhase::Over})
+        if (name == PhaseName(phase)) return true;
+    return false;
+}
+
 }  // namespace
 
 void AddMatchBotVerbs(BotVerbs& verbs) {
@@ -117,8 +124,10 @@ void AddMatchBotVerbs(BotVerbs& verbs) {
               [](const BotAction& action, std::string& error) -> std::unique_ptr<BotTask> {
                   const auto seconds =
                       action.args.size() == 2 ? ParseSeconds(action.args[1]) : std::nullopt;
-                  if (!seconds) {
-                      error = "until-phase takes PHASE SECONDS";
+                  if (!seconds || !KnownPhase(action.args[0])) {
+                      error =
+                          "until-phase takes PHASE (off, waiting, countdown, running or over) "
+                          "SECONDS";
                       return nullptr;
                   }
                   return UntilMatch(*seconds, "until-phase",

@@ -146,11 +146,13 @@ TEST(MatchRound, TheLastOfTheRoundWinsEvenIfTheFallenRespawnAndTheNextRoundReset
     zoneObject.transform().SetLocalScale({50, 50, 50});
     zoneObject.AddComponent<SphereCollider>().radius = 1;
     auto& zone = zoneObject.AddComponent<BattleRoyaleSphere>();
+    Monster& zombie = worlds.SpawnZombie();
     GameManager& manager = worlds.SpawnMatch();
     auto& round = *manager.GetComponent<MatchRound>();
     round.minPlayers = 3;
     round.roundLength = 60;
-    round.pauseAfterRound = 2;
+    // Long enough for the killed zombie to vanish (3 s), short of its coming back (2 s more).
+    round.pauseAfterRound = 4;
 
     Player& a = worlds.SpawnPlayer("A", -2, {0, 0, 0});
     Player& b = worlds.SpawnPlayer("B", -2, {3, 0, 0});
@@ -168,6 +170,8 @@ TEST(MatchRound, TheLastOfTheRoundWinsEvenIfTheFallenRespawnAndTheNextRoundReset
     EXPECT_LT(zone.worldRadius(), full - 1) << "shrinking";
 
     LogCapture log;
+    ASSERT_TRUE(zombie.enabled());
+    zombie.health()->SetCurrent(0);
     b.respawning()->respawnTime = 0;
     b.health()->SetCurrent(0);
     worlds.Advance(0.5);
@@ -179,13 +183,21 @@ TEST(MatchRound, TheLastOfTheRoundWinsEvenIfTheFallenRespawnAndTheNextRoundReset
     EXPECT_TRUE(log.Contains("round 1 won by A")) << "B fell once, so it is out";
     EXPECT_FLOAT_EQ(zone.worldRadius(), full) << "the pause is safe";
 
-    worlds.Advance(2.5);
+    worlds.Advance(3.5);
+    ASSERT_TRUE(zombie.identity()->forceHidden()) << "the zombie's body is gone";
+    worlds.Advance(1);
     EXPECT_EQ(round.currentPhase(), MatchPhase::Countdown);
     EXPECT_EQ(round.round.get(), 2);
     EXPECT_TRUE(log.Contains("round 2 starts"));
     EXPECT_FLOAT_EQ(zone.worldRadius(), full);
     EXPECT_GT(c.health()->current(), 0) << "the dead respawn for the next round";
     EXPECT_GT(a.health()->current(), 0);
+    // The zombie is back at once, alive and home, and waits for the new countdown.
+    EXPECT_FALSE(zombie.identity()->forceHidden());
+    EXPECT_EQ(zombie.health()->current(), zombie.health()->max());
+    EXPECT_EQ(zombie.state.get(), "IDLE");
+    EXPECT_FALSE(zombie.enabled());
+    EXPECT_LT(math::Distance(zombie.transform().position(), zombie.startPosition()), 0.1f);
 }
 
 }  // namespace

@@ -32,6 +32,10 @@ void GameManager::Awake() {
 }
 
 void GameManager::Start() {
+    FindHeader();
+}
+
+void GameManager::FindHeader() {
     if (GameObject* counter = world().FindWithTag(k_CounterTag))
         headerText = counter->GetComponent<Text>();
 }
@@ -57,19 +61,22 @@ void GameManager::SetZombieOn(bool on) {
 
 void GameManager::Show(int32_t n) {
     shown_ = n;
-    if (headerText.Get() == nullptr)
-        if (GameObject* counter = world().FindWithTag(k_CounterTag))
-            headerText = counter->GetComponent<Text>();
+    // The displays may come after this component (a window builds them once in the world).
+    if (!headerText.Get()) FindHeader();
     if (Text* text = headerText.Get()) text->text = CountdownText(n);
 }
 
-void GameManager::activePanel() {
+void GameManager::ShowControllerPanel() {
     // A scene without the controller panel (a dedicated server) still counts down.
     if (GameObject* panel = world().FindWithTag(k_ControllerTag)) {
         ControllerPanel = panel;
         log::Info(panel->name());
         SetFirstChildActive(*panel, true);
     }
+}
+
+void GameManager::activePanel() {
+    ShowControllerPanel();
     if (!isServer()) return;
     if (routine_) StopRoutine(routine_);
     routine_ = StartRoutine(RunCountdown());
@@ -110,9 +117,7 @@ void GameManager::Update() {
     if (countdown.get() == shown_) return;
     const bool starting = shown_ == 0;
     Show(countdown.get());
-    if (starting && countdown.get() != 0)
-        if (GameObject* panel = world().FindWithTag(k_ControllerTag))
-            SetFirstChildActive(*panel, true);
+    if (starting && countdown.get() != 0) ShowControllerPanel();
 }
 
 void GameManager::deactivePanel() {

@@ -78,6 +78,8 @@ class GameManager : public NetworkComponentNonAlloc {
 
   private:
     Routine RunCountdown();
+    void FindHeader();
+    void ShowControllerPanel();
     void Show(int32_t n);
     void SetZombieOn(bool on);
     void FindControlGroups();

@@ -11,6 +11,7 @@
 #include "game/controller/character_controller_velt.h"
 #include "game/items/item_definitions.h"
 #include "game/items/register_item_components.h"
+#include "game/match/match_round.h"
 #include "game/monsters/monster.h"
 #include "game/persistence/database.h"
 #include "game/player/player.h"
@@ -44,6 +45,7 @@ ComponentRegistry AllComponents() {
     RegisterStationComponents(registry);
     RegisterItemComponents(registry);
     RegisterMonsterComponents(registry);
+    RegisterMatchComponents(registry);
     return registry;
 }
 

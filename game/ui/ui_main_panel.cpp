@@ -6,6 +6,7 @@
 #include "engine/net/network_client.h"
 #include "engine/net/network_server.h"
 #include "game/common/extensions.h"
+#include "game/match/game_manager.h"
 #include "game/player/player.h"
 #include "game/session/session_manager.h"
 #include "game/stations/station_opened.h"
@@ -36,9 +37,10 @@ void UIMainPanel::Update() {
         p->SetActive(false);
         return;
     }
-    // The on-screen control groups of phones have no counterpart here yet.
-    if (Input::Of(world()).GetKeyDown(hotKey) && !UIUtils::AnyInputActive(world()))
+    if (Input::Of(world()).GetKeyDown(hotKey) && !UIUtils::AnyInputActive(world())) {
+        if (GameManager* match = GameManager::instance(world())) match->activecontrol();
         p->SetActive(!p->activeSelf());
+    }
 
     const SessionManager* manager = world().FindObjectOfType<SessionManager>();
     const float delay = manager ? manager->combatLogoutDelay : 0;

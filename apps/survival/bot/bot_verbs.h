@@ -43,6 +43,10 @@ std::optional<int32_t> ParseIndex(const std::string& text);
 std::unique_ptr<BotTask> CommandTask(
     std::function<std::optional<std::string>(BotContext&, Player&)> send,
     std::function<bool(Player&)> done = nullptr);
+/// Runs until `done` gives a line (then prints it) or fails with "WHAT: not within SECONDS s"
+/// once `seconds` have passed.
+std::unique_ptr<BotTask> Until(double seconds, std::string what,
+                               std::function<std::optional<std::string>(BotContext&)> done);
 /// A verb with `count` index arguments whose command `send` gets them.
 void AddIndexVerb(
     BotVerbs& verbs, const std::string& verb, const std::string& usage, std::size_t count,
@@ -72,5 +76,7 @@ void AddMonsterBotVerbs(BotVerbs& verbs);
 void PrintChatLines(World& world, std::function<void(const std::string&)> print);
 /// build X Y Z|ahead, rotate, door open|close, print structures.
 void AddBuildingBotVerbs(BotVerbs& verbs);
+/// print match, await-countdown SECONDS, until-round N SECONDS, until-phase PHASE SECONDS.
+void AddMatchBotVerbs(BotVerbs& verbs);
 
 }  // namespace survival

@@ -8,16 +8,20 @@ function(survival_test name label)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
-  set(_environment "")
+  set(_properties "")
   if(SURVIVAL_SANITIZE AND label STREQUAL "ui")
     # The system's GL drivers keep allocations for the life of the process.
-    set(_environment ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+    set(_properties ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
   endif()
   if(ARG_SERIAL)
-    list(APPEND _environment RUN_SERIAL TRUE)
+    list(APPEND _properties RUN_SERIAL TRUE)
+  endif()
+  if(label STREQUAL "ui")
+    # A window, a server and often a bot: ctest gives each such case the cores of three.
+    list(APPEND _properties PROCESSORS 3)
   endif()
   gtest_discover_tests(${name} TEST_PREFIX "${ARG_PREFIX}"
-    PROPERTIES LABELS ${label} TIMEOUT ${ARG_TIMEOUT} ${_environment}
+    PROPERTIES LABELS ${label} TIMEOUT ${ARG_TIMEOUT} ${_properties}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

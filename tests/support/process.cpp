@@ -1,5 +1,7 @@
 #include "tests/support/process.h"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -46,6 +48,11 @@ Process::Process(const std::string& program, const std::vector<std::string>& arg
     for (char** e = environ; *e; ++e)
         if (!overridden(*e)) env.emplace_back(*e);
     env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
+    // Software GL starts a thread per core in every window; the windows of tests running side
+    // by side would starve each other.
+    if (std::none_of(env.begin(), env.end(),
+                     [](const std::string& e) { return e.rfind("LP_NUM_THREADS=", 0) == 0; }))
+        env.emplace_back("LP_NUM_THREADS=2");
     std::vector<char*> envp;
     for (auto& e : env)
         envp.push_back(e.data());

@@ -118,6 +118,18 @@ enum class Company { Crowd, Alone };
 
 using Clock = std::chrono::steady_clock;
 
+/// Calls `walk` with the groups of walker indices that walk together.
+template <class F>
+void WalkGroups(std::size_t walkers, Company company, F walk) {
+    std::vector<std::size_t> group;
+    for (std::size_t i = 0; i < walkers; ++i) {
+        if (company == Company::Alone) group.clear();
+        group.push_back(i);
+        if (company == Company::Alone) walk(group);
+    }
+    if (company == Company::Crowd) walk(group);
+}
+
 WalkResult WalkVelt(const std::vector<SceneBox>& boxes, const std::vector<Walk>& walks,
                     Company company) {
     World world;
@@ -162,15 +174,7 @@ WalkResult WalkVelt(const std::vector<SceneBox>& boxes, const std::vector<Walk>&
         world.Tick(0);  // the walkers leave before the next group
     };
     WalkResult result;
-    if (company == Company::Crowd) {
-        std::vector<std::size_t> all(walks.size());
-        for (std::size_t i = 0; i < all.size(); ++i)
-            all[i] = i;
-        walkTogether(all, result);
-    } else {
-        for (std::size_t i = 0; i < walks.size(); ++i)
-            walkTogether({i}, result);
-    }
+    WalkGroups(walks.size(), company, [&](const auto& group) { walkTogether(group, result); });
     return result;
 }
 
@@ -245,15 +249,7 @@ WalkResult WalkBullet(const std::vector<SceneBox>& boxes, const std::vector<Walk
         }
     };
     WalkResult result;
-    if (company == Company::Crowd) {
-        std::vector<std::size_t> all(walks.size());
-        for (std::size_t i = 0; i < all.size(); ++i)
-            all[i] = i;
-        walkTogether(all, result);
-    } else {
-        for (std::size_t i = 0; i < walks.size(); ++i)
-            walkTogether({i}, result);
-    }
+    WalkGroups(walks.size(), company, [&](const auto& group) { walkTogether(group, result); });
     for (auto& object : statics)
         world.removeCollisionObject(object.get());
     return result;

@@ -26,6 +26,9 @@ namespace survival {
 class World;
 class Collider;
 class Rigidbody;
+namespace physics_detail {
+struct Candidate;
+}
 
 inline constexpr float kInfiniteDistance = std::numeric_limits<float>::infinity();
 
@@ -115,6 +118,12 @@ class PhysicsWorld final : public WorldSystem {
     void Remove(Collider& collider);
     /// Rebuilds the collision objects of the colliders that move with `body`.
     void Refresh(Rigidbody& body);
+
+    /// Every enabled collider in `mask` (triggers per policy) but `ignore` whose broadphase box
+    /// touches [min, max], with its shape; the closed-form queries (NearbyColliders) use it.
+    void GatherCandidates(const Vec3& min, const Vec3& max, LayerMask mask,
+                          QueryTriggerInteraction triggers, const Collider* ignore,
+                          std::vector<physics_detail::Candidate>& out);
 
     /// Bullet and the bookkeeping behind the interface (used by the implementation only).
     struct Impl;

@@ -39,6 +39,12 @@ struct Body {
     Rigidbody* rigidbody = nullptr;             // the owner of a dynamic body
     BodyKind kind = BodyKind::Static;
     ShapePose pose;  // the pose last given to Bullet
+    /// The local values of a root transform when `pose` was taken: an unmoved root object
+    /// needs no new pose (most bodies, most of the time).
+    bool root = false;
+    Vec3 localPosition{0, 0, 0};
+    Quat localRotation{1, 0, 0, 0};
+    Vec3 localScale{1, 1, 1};
     std::size_t index = 0;
 };
 

@@ -1,0 +1,182 @@
+#include "engine/physics/nearby_colliders.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/common.hpp>
+
+#include "engine/physics/capsule_penetration.h"
+#include "engine/physics/physics_world.h"
+
+namespace survival {
+
+using namespace physics_detail;
+
+namespace {
+
+bool Disjoint(const Vec3& minA, const Vec3& maxA, const Vec3& minB, const Vec3& maxB) {
+    return maxA.x < minB.x || maxB.x < minA.x || maxA.y < minB.y || maxB.y < minA.y ||
+           maxA.z < minB.z || maxB.z < minA.z;
+}
+
+bool Finite(const Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+}  // namespace
+
+void NearbyColliders::SetFilter(LayerMask mask, QueryTriggerInteraction triggers,
+                                const Collider* ignore) {
+    if (mask != mask_ || triggers != triggers_ || ignore != ignore_) gathered_ = false;
+    mask_ = mask;
+    triggers_ = triggers;
+    ignore_ = ignore;
+}
+
+void NearbyColliders::Gather(const Bounds& region) {
+    regionMin_ = region.min();
+    regionMax_ = region.max();
+    physics_->GatherCandidates(regionMin_, regionMax_, mask_, triggers_, ignore_, candidates_);
+    gathered_ = true;
+}
+
+const std::vector<Candidate>& NearbyColliders::For(const Vec3& min, const Vec3& max) {
+    if (gathered_ && min.x >= regionMin_.x && min.y >= regionMin_.y && min.z >= regionMin_.z &&
+        max.x <= regionMax_.x && max.y <= regionMax_.y && max.z <= regionMax_.z) {
+        return candidates_;
+    }
+    physics_->GatherCandidates(min, max, mask_, triggers_, ignore_, scratch_);
+    return scratch_;
+}
+
+bool NearbyColliders::NearestOfWorld(RaycastHit& hit) const {
+    for (const RaycastHit& candidate : hits_) {
+        const Collider* collider = candidate.collider.Get();
+        if (!collider || collider == ignore_) continue;
+        hit = candidate;
+        return true;
+    }
+    return false;
+}
+
+bool NearbyColliders::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                              RaycastHit& hit) {
+    const Vec3 dir = math::Normalized(direction);
+    if (dir == Vec3(0) || !Finite(origin) || !(maxDistance >= 0) || std::isinf(maxDistance))
+        return false;
+    const Vec3 motion = dir * maxDistance;
+    const Vec3 end = origin + motion;
+    const Vec3 lo = glm::min(origin, end), hi = glm::max(origin, end);
+    float best = 2;
+    const Candidate* found = nullptr;
+    Vec3 normal{0, 0, 0};
+    for (const Candidate& c : For(lo, hi)) {
+        if (Disjoint(lo, hi, c.min, c.max)) continue;
+        float fraction;
+        Vec3 n;
+        const Answer answer = RayPrimitive(origin, motion, c.primitive, fraction, n);
+        if (answer == Answer::Unknown) {
+            physics_->RaycastAll(origin, dir, hits_, maxDistance, mask_, triggers_);
+            return NearestOfWorld(hit);
+        }
+        if (answer == Answer::Hit && fraction < best) {
+            best = fraction;
+            found = &c;
+            normal = n;
+        }
+    }
+    if (!found) return false;
+    hit.distance = best * maxDistance;
+    hit.point = origin + dir * hit.distance;
+    hit.normal = normal;
+    hit.collider = Ref<Collider>(found->collider);
+    hit.triangleIndex = -1;
+    return true;
+}
+
+bool NearbyColliders::Sweep(const Vec3& a, const Vec3& b, float r, const Vec3& direction,
+                            float maxDistance, RaycastHit& hit) {
+    const Vec3 dir = math::Normalized(direction);
+    if (dir == Vec3(0) || !Finite(a) || !Finite(b) || !(maxDistance >= 0) ||
+        std::isinf(maxDistance))
+        return false;
+    const Vec3 motion = dir * maxDistance;
+    const Vec3 lo = glm::min(glm::min(a, b), glm::min(a, b) + motion) - Vec3(r);
+    const Vec3 hi = glm::max(glm::max(a, b), glm::max(a, b) + motion) + Vec3(r);
+    float best = 2;
+    const Candidate* found = nullptr;
+    SweepContact contact, nearest;
+    for (const Candidate& c : For(lo, hi)) {
+        if (Disjoint(lo, hi, c.min, c.max)) continue;
+        const Answer answer = SweepCapsule(a, b, r, motion, c.primitive, contact);
+        if (answer == Answer::Unknown) {
+            if (a == b)
+                physics_->SphereCastAll(a, r, dir, hits_, maxDistance, mask_, triggers_);
+            else
+                physics_->CapsuleCastAll(a, b, r, dir, hits_, maxDistance, mask_, triggers_);
+            return NearestOfWorld(hit);
+        }
+        if (answer != Answer::Hit || contact.fraction >= best) continue;
+        // Touching at the start and not moving into it, as the world's sweeps.
+        if (contact.fraction * maxDistance <= kContactDistance &&
+            math::Dot(contact.normal, dir) > -kParallelCosine)
+            continue;
+        best = contact.fraction;
+        found = &c;
+        nearest = contact;
+    }
+    if (!found) return false;
+    hit.distance = best * maxDistance;
+    hit.point = nearest.point;
+    hit.normal = nearest.normal;
+    hit.collider = Ref<Collider>(found->collider);
+    hit.triangleIndex = -1;
+    return true;
+}
+
+bool NearbyColliders::SphereCast(const Vec3& origin, float radius, const Vec3& direction,
+                                 float maxDistance, RaycastHit& hit) {
+    return Sweep(origin, origin, std::abs(radius), direction, maxDistance, hit);
+}
+
+bool NearbyColliders::CapsuleCast(const Vec3& point1, const Vec3& point2, float radius,
+                                  const Vec3& direction, float maxDistance, RaycastHit& hit) {
+    return Sweep(point1, point2, std::abs(radius), direction, maxDistance, hit);
+}
+
+int NearbyColliders::OverlapCapsule(const Vec3& point1, const Vec3& point2, float radius,
+                                    std::span<Collider*> results) {
+    const float r = std::abs(radius);
+    if (!Finite(point1) || !Finite(point2)) return 0;
+    const Vec3 lo = glm::min(point1, point2) - Vec3(r), hi = glm::max(point1, point2) + Vec3(r);
+    const std::vector<Candidate>& candidates = For(lo, hi);
+    int count = 0;
+    for (const Candidate& c : candidates) {
+        if (Disjoint(lo, hi, c.min, c.max)) continue;
+        if (c.primitive.kind == Primitive::Kind::None) {
+            // Meshes and height fields: the world's overlap, less the ignored collider.
+            overlapBuffer_.assign(results.size() + 1, nullptr);
+            const int found =
+                physics_->OverlapCapsule(point1, point2, r, overlapBuffer_, mask_, triggers_);
+            count = 0;
+            for (int i = 0; i < found && count < static_cast<int>(results.size()); ++i)
+                if (overlapBuffer_[static_cast<std::size_t>(i)] != ignore_)
+                    results[static_cast<std::size_t>(count++)] =
+                        overlapBuffer_[static_cast<std::size_t>(i)];
+            return count;
+        }
+        if (count < static_cast<int>(results.size()) &&
+            CapsuleOverlaps(point1, point2, r, c.primitive, kTouchSlop))
+            results[static_cast<std::size_t>(count++)] = c.collider;
+    }
+    return count;
+}
+
+std::optional<Penetration> NearbyColliders::CapsulePenetration(const Vec3& point1,
+                                                               const Vec3& point2, float radius,
+                                                               const Collider& other) {
+    return survival::CapsulePenetration::Of(physics_->world())
+        .Compute(point1, point2, radius, other);
+}
+
+}  // namespace survival

@@ -371,6 +371,18 @@ void PhysicsWorld::SetGravity(const Vec3& gravity) {
 
 // --- membership ---------------------------------------------------------------------------------
 
+namespace {
+/// Whether any collider but `except` sits on `t`'s object or below it.
+bool CarriesColliders(const Transform& t, const Collider& except) {
+    for (const auto& component : t.gameObject().components())
+        if (auto* other = dynamic_cast<Collider*>(component.get()); other && other != &except)
+            return true;
+    for (const Transform* child : t.children())
+        if (CarriesColliders(*child, except)) return true;
+    return false;
+}
+}  // namespace
+
 void PhysicsWorld::Add(Collider& collider) {
     if (collider.body_) return;
     const ShapePose pose = collider.pose();
@@ -433,6 +445,13 @@ void PhysicsWorld::Add(Collider& collider) {
     } else {
         impl_->bullet.addCollisionObject(body->object.get(), group, mask);
     }
+    // Colliders above this one or beside it on its object carry it when they move.
+    for (Transform* t = &collider.transform(); t; t = t->parent())
+        for (const auto& component : t->gameObject().components())
+            if (auto* other = dynamic_cast<Collider*>(component.get());
+                other && other != &collider && other->body_)
+                other->body_->carriesOthers = true;
+    body->carriesOthers = CarriesColliders(collider.transform(), collider);
     body->index = impl_->bodies.size();
     collider.body_ = body.get();
     impl_->bodies.push_back(std::move(body));
@@ -472,6 +491,17 @@ void PhysicsWorld::Refresh(Rigidbody& rigidbody) {
 }
 
 // --- stepping -----------------------------------------------------------------------------------
+
+void PhysicsWorld::SetColliderPosition(Collider& collider, const Vec3& position) {
+    const bool synced = impl_->syncedVersion == world_->transformVersion();
+    collider.transform().SetPosition(position);
+    Body* body = collider.body_;
+    if (!synced || !body || body->carriesOthers) return;
+    const ShapePose pose = collider.pose();
+    if (pose.scale != body->pose.scale) return;  // a new shape: the full sync builds it
+    impl_->Place(*body, pose);
+    impl_->syncedVersion = world_->transformVersion();
+}
 
 void PhysicsWorld::SyncTransforms() {
     impl_->Sync(world_->transformVersion());

@@ -177,6 +177,13 @@ PhysicsWorld& CharacterControllerVelt::physics() {
     return PhysicsWorld::Of(world());
 }
 
+void CharacterControllerVelt::MoveObjectTo(const Vec3& position) {
+    if (m_CapsuleCollider)
+        physics().SetColliderPosition(*m_CapsuleCollider, position);
+    else
+        transform().SetPosition(position);
+}
+
 NearbyColliders& CharacterControllerVelt::nearby() {
     if (!nearby_) nearby_ = std::make_unique<NearbyColliders>(physics());
     nearby_->SetFilter(collisionLayerMask, triggerQuery, m_CapsuleCollider);
@@ -253,7 +260,7 @@ CollisionFlags CharacterControllerVelt::Move(const Vec3& moveVector) {
 }
 
 void CharacterControllerVelt::SetPosition(const Vec3& position, bool updateGrounded) {
-    transform().SetPosition(position);
+    MoveObjectTo(position);
     if (updateGrounded) UpdateGrounded(CollisionFlags::None, true);
 }
 
@@ -289,7 +296,7 @@ void CharacterControllerVelt::MoveInternal(const Vec3& moveVector, bool slideWhe
             // A step that comes down on the edge of a ledge higher than the step height
             // would count as ground there, and the next step would climb on from it; such a
             // move is made again as if there were no step.
-            transform().SetPosition(m_StartPosition);
+            MoveObjectTo(m_StartPosition);
             collisionFlags_ = CollisionFlags::None;
             m_CollisionInfoColliders.clear();
             m_CollisionInfoDictionary.clear();
@@ -390,7 +397,7 @@ void CharacterControllerVelt::MoveLoop(const Vec3& moveVector, bool tryToStickTo
         }
     }
 
-    transform().SetPosition(position);
+    MoveObjectTo(position);
 }
 
 bool CharacterControllerVelt::MoveMajorStep(Vec3& moveVector, bool canSlide, bool tryGrounding,
@@ -829,7 +836,7 @@ bool CharacterControllerVelt::TrySetHeight(float newHeight, bool preserveFootPos
         result = false;
     }
     if (updateGrounded) UpdateGrounded(CollisionFlags::None, true);
-    transform().SetPosition(position);
+    MoveObjectTo(position);
     return result;
 }
 
@@ -850,7 +857,7 @@ bool CharacterControllerVelt::TrySetCenter(const Vec3& newCenter, bool checkForP
         result = false;
     }
     if (updateGrounded) UpdateGrounded(CollisionFlags::None, true);
-    transform().SetPosition(position);
+    MoveObjectTo(position);
     return result;
 }
 
@@ -873,7 +880,7 @@ bool CharacterControllerVelt::TrySetHeightAndCenter(float newHeight, const Vec3&
         result = false;
     }
     if (updateGrounded) UpdateGrounded(CollisionFlags::None, true);
-    transform().SetPosition(position);
+    MoveObjectTo(position);
     return result;
 }
 

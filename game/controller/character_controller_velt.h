@@ -239,6 +239,8 @@ class CharacterControllerVelt : public Component {
     void SetRootToOffset();
     void SyncCollider();
     PhysicsWorld& physics();
+    /// Places the object, keeping the physics world in step with just this move.
+    void MoveObjectTo(const Vec3& position);
     /// The controller's queries, never finding its own capsule.
     NearbyColliders& nearby();
 

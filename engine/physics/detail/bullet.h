@@ -42,6 +42,9 @@ struct Body {
     /// The local values of a root transform when `pose` was taken: an unmoved root object
     /// needs no new pose (most bodies, most of the time).
     bool root = false;
+    /// Other colliders move with this one's transform (on its object or below it): moving it
+    /// alone cannot bring them in step.
+    bool carriesOthers = false;
     Vec3 localPosition{0, 0, 0};
     Quat localRotation{1, 0, 0, 0};
     Vec3 localScale{1, 1, 1};

@@ -263,6 +263,41 @@ struct PhysicsWorld::Impl {
     std::vector<Pair> lastPairs;
     std::vector<Collider*> touching;
 
+    // Trigger delivery, reused step after step so that a steady state allocates nothing.
+    enum class Phase : uint8_t { Enter, Stay, Exit };
+    struct Call {
+        Phase phase;
+        Ref<Collider> a, b;
+        /// The components told about it on each side, in `receivers`.
+        uint32_t beginA, endA, beginB, endB;
+    };
+    std::vector<Pair> pairs;
+    std::vector<Call> calls;
+    std::vector<Component*> receivers;
+    uint64_t triggerStep = 0;
+
+    /// The components told about `collider`'s triggers this step (its object's, then its
+    /// rigid body's object's), gathered once per collider and step.
+    std::pair<uint32_t, uint32_t> ReceiversOf(Collider& collider) {
+        Body* body = collider.body_;
+        if (body && body->receiverStep == triggerStep)
+            return {body->receiverBegin, body->receiverEnd};
+        const auto begin = static_cast<uint32_t>(receivers.size());
+        GameObject& own = collider.gameObject();
+        for (const auto& c : own.components())
+            receivers.push_back(c.get());
+        if (Rigidbody* rb = collider.attachedRigidbody(); rb && &rb->gameObject() != &own)
+            for (const auto& c : rb->gameObject().components())
+                receivers.push_back(c.get());
+        const auto end = static_cast<uint32_t>(receivers.size());
+        if (body) {
+            body->receiverStep = triggerStep;
+            body->receiverBegin = begin;
+            body->receiverEnd = end;
+        }
+        return {begin, end};
+    }
+
     Impl() {
         // Static objects are moved by us (with updateSingleAabb); the step updates the rest.
         bullet.setForceUpdateAllAabbs(false);
@@ -542,14 +577,15 @@ void PhysicsWorld::FixedStep(float dt) {
     }
 
     // Trigger pairs of this step, in a stable order.
-    std::vector<Impl::Pair> pairs;
+    std::vector<Impl::Pair>& pairs = m.pairs;
+    pairs.clear();
     for (auto& body : m.bodies) {
         if (!body->collider->isTrigger) continue;
         Filter filter{LayerMask::Everything(), true, body->object.get()};
         m.touching.clear();
         Overlaps overlaps(filter, {});
-        overlaps.probe = PrimitiveOf(*body->object);
         overlaps.all = &m.touching;
+        overlaps.probe = PrimitiveOf(*body->object);
         m.bullet.contactTest(body->object.get(), overlaps);
         for (Collider* other : m.touching) {
             Collider* a = std::min(body->collider, other);
@@ -562,58 +598,54 @@ void PhysicsWorld::FixedStep(float dt) {
                             [](const auto& x, const auto& y) { return x.SameAs(y); }),
                 pairs.end());
 
-    enum class Phase { Enter, Stay, Exit };
-    struct Call {
-        Phase phase;
-        Ref<Collider> a, b;
+    using Phase = Impl::Phase;
+    ++m.triggerStep;
+    m.calls.clear();
+    m.receivers.clear();
+    auto call = [&m](Phase phase, const Impl::Pair& p) {
+        const auto [beginA, endA] = m.ReceiversOf(*p.a);
+        const auto [beginB, endB] = m.ReceiversOf(*p.b);
+        m.calls.push_back({phase, p.refA, p.refB, beginA, endA, beginB, endB});
     };
-    std::vector<Call> calls;
     auto alive = [](const Impl::Pair& p) { return p.refA.Get() == p.a && p.refB.Get() == p.b; };
     for (const auto& pair : pairs) {
         const auto it = std::lower_bound(m.lastPairs.begin(), m.lastPairs.end(), pair);
         const bool before = it != m.lastPairs.end() && it->SameAs(pair) && alive(*it);
-        calls.push_back({before ? Phase::Stay : Phase::Enter, pair.refA, pair.refB});
+        call(before ? Phase::Stay : Phase::Enter, pair);
     }
     for (const auto& last : m.lastPairs) {
         const auto it = std::lower_bound(pairs.begin(), pairs.end(), last);
         if (it != pairs.end() && it->SameAs(last) && alive(last)) continue;
-        calls.push_back({Phase::Exit, last.refA, last.refB});
+        if (alive(last)) call(Phase::Exit, last);
     }
-    m.lastPairs = std::move(pairs);
+    std::swap(m.lastPairs, m.pairs);
 
-    // Callbacks may move, disable or destroy anything, so every target is looked up again.
-    auto deliver = [](Phase phase, const Ref<Collider>& self, const Ref<Collider>& other) {
-        Collider* mine = self.Get();
-        Collider* theirs = other.Get();
-        if (!mine || !theirs) return;
-        std::vector<GameObject*> objects{&mine->gameObject()};
-        if (Rigidbody* rb = mine->attachedRigidbody(); rb && &rb->gameObject() != objects[0])
-            objects.push_back(&rb->gameObject());
-        for (GameObject* object : objects) {
-            std::vector<Ref<Component>> targets;
-            for (const auto& c : object->components())
-                targets.emplace_back(c.get());
-            for (const auto& target : targets) {
-                Component* c = target.Get();
-                Collider* still = other.Get();
-                if (!c || !still || !c->isActiveAndEnabled()) continue;
-                switch (phase) {
-                    case Phase::Enter:
-                        c->OnTriggerEnter(*still);
-                        break;
-                    case Phase::Stay:
-                        c->OnTriggerStay(*still);
-                        break;
-                    case Phase::Exit:
-                        c->OnTriggerExit(*still);
-                        break;
-                }
+    // Callbacks may move, disable or destroy anything: the colliders are looked up again
+    // before every pair. Destruction waits for the end of the frame, so what was found here
+    // stays valid through the step.
+    auto deliver = [&m](Phase phase, const Ref<Collider>& self, const Ref<Collider>& other,
+                        uint32_t begin, uint32_t end) {
+        Collider* still = other.Get();
+        if (!self.Get() || !still) return;
+        for (uint32_t i = begin; i < end; ++i) {
+            Component* c = m.receivers[i];
+            if (!c->isActiveAndEnabled()) continue;
+            switch (phase) {
+                case Phase::Enter:
+                    c->OnTriggerEnter(*still);
+                    break;
+                case Phase::Stay:
+                    c->OnTriggerStay(*still);
+                    break;
+                case Phase::Exit:
+                    c->OnTriggerExit(*still);
+                    break;
             }
         }
     };
-    for (const auto& call : calls) {
-        deliver(call.phase, call.a, call.b);
-        deliver(call.phase, call.b, call.a);
+    for (const auto& c : m.calls) {
+        deliver(c.phase, c.a, c.b, c.beginA, c.endA);
+        deliver(c.phase, c.b, c.a, c.beginB, c.endB);
     }
 }
 

@@ -45,6 +45,10 @@ struct Body {
     /// Other colliders move with this one's transform (on its object or below it): moving it
     /// alone cannot bring them in step.
     bool carriesOthers = false;
+    /// Where this collider's trigger receivers sit in the physics world's list, and for
+    /// which step.
+    uint64_t receiverStep = 0;
+    uint32_t receiverBegin = 0, receiverEnd = 0;
     Vec3 localPosition{0, 0, 0};
     Quat localRotation{1, 0, 0, 0};
     Vec3 localScale{1, 1, 1};

@@ -301,6 +301,9 @@ struct PhysicsWorld::Impl {
     Impl() {
         // Static objects are moved by us (with updateSingleAabb); the step updates the rest.
         bullet.setForceUpdateAllAabbs(false);
+        // Pairs only matter to falling bodies, and the step finds them; moving a collision
+        // object need not look for its new pairs there and then.
+        broadphase.m_deferedcollide = true;
     }
 
     static void RememberLocal(Body& body) {

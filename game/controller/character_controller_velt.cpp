@@ -197,14 +197,17 @@ float CharacterControllerVelt::StepDuration() const {
 // --- geometry -----------------------------------------------------------------------------------
 
 float CharacterControllerVelt::scaledRadius() const {
+    if (moving_) return moveGeometry_.scaledRadius;
     return radius * MaxComponent(transform().lossyScale());
 }
 
 float CharacterControllerVelt::scaledHeight() const {
+    if (moving_) return moveGeometry_.scaledHeight;
     return height * transform().lossyScale().y;
 }
 
 Vec3 CharacterControllerVelt::transformedCenter() const {
+    if (moving_) return moveGeometry_.transformedCenter;
     return transform().TransformVector(center);
 }
 
@@ -284,6 +287,9 @@ void CharacterControllerVelt::MoveInternal(const Vec3& moveVector, bool slideWhe
     }
 
     {
+        // Neither the capsule's size nor the object's turn changes during a move.
+        moveGeometry_ = {scaledRadius(), scaledHeight(), transformedCenter()};
+        moving_ = true;
         // Every query of the move lies within reach of where it starts.
         const float reach = math::Magnitude(moveVector) + stepOffset +
                             2 * (scaledRadius() + skinWidth) + k_MoveRegionMargin;
@@ -305,6 +311,7 @@ void CharacterControllerVelt::MoveInternal(const Vec3& moveVector, bool slideWhe
         }
         UpdateGrounded(collisionFlags_, tryToStickToGround || moveVector.y <= 0);
         nearby().Release();
+        moving_ = false;
     }
 
     // A zero-length step (a paused clock) has no velocity rather than an infinite one.

@@ -328,6 +328,14 @@ class CharacterControllerVelt : public Component {
     Vec3 obstaclePoint_{0, 0, 0};
     bool initialized_ = false;
     std::unique_ptr<NearbyColliders> nearby_;
+    /// The capsule's geometry while a move runs (it cannot change during one).
+    struct Geometry {
+        float scaledRadius = 0;
+        float scaledHeight = 0;
+        Vec3 transformedCenter{0, 0, 0};
+    };
+    Geometry moveGeometry_;
+    bool moving_ = false;
     std::vector<CollisionInfo> broadcast_;
 };
 

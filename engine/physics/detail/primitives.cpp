@@ -202,18 +202,20 @@ float ClosestSegmentBox(const Vec3& p, const Vec3& q, const Vec3& h, Vec3& onSeg
     return best;
 }
 
-/// The box's frame: world = centre + rotation * local.
+/// The box's frame: world = centre + rotation * local; most boxes are not turned at all.
 struct BoxFrame {
     Vec3 centre;
     Quat rotation, inverse;
-    Vec3 ToLocal(const Vec3& p) const { return inverse * (p - centre); }
-    Vec3 ToLocalDirection(const Vec3& v) const { return inverse * v; }
-    Vec3 ToWorld(const Vec3& p) const { return centre + rotation * p; }
-    Vec3 ToWorldDirection(const Vec3& v) const { return rotation * v; }
+    bool turned;
+    Vec3 ToLocal(const Vec3& p) const { return turned ? inverse * (p - centre) : p - centre; }
+    Vec3 ToLocalDirection(const Vec3& v) const { return turned ? inverse * v : v; }
+    Vec3 ToWorld(const Vec3& p) const { return turned ? centre + rotation * p : centre + p; }
+    Vec3 ToWorldDirection(const Vec3& v) const { return turned ? rotation * v : v; }
 };
 
 BoxFrame FrameOf(const Primitive& box) {
-    return {box.centre, box.rotation, glm::conjugate(box.rotation)};
+    return {box.centre, box.rotation, glm::conjugate(box.rotation),
+            box.rotation != Quat(1, 0, 0, 0)};
 }
 
 /// The closest points between the capsule's core and the other shape's core (a box has none;

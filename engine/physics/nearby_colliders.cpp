@@ -94,44 +94,79 @@ bool NearbyColliders::Raycast(const Vec3& origin, const Vec3& direction, float m
     return true;
 }
 
-bool NearbyColliders::Sweep(const Vec3& a, const Vec3& b, float r, const Vec3& direction,
-                            float maxDistance, RaycastHit& hit) {
+void NearbyColliders::Sweeps(const Vec3& a, const Vec3& b, const Vec3& direction,
+                             std::span<SweepQuery> queries) {
+    for (SweepQuery& q : queries)
+        q.found = false;
     const Vec3 dir = math::Normalized(direction);
-    if (dir == Vec3(0) || !Finite(a) || !Finite(b) || !(maxDistance >= 0) ||
-        std::isinf(maxDistance))
-        return false;
-    const Vec3 motion = dir * maxDistance;
-    const Vec3 lo = glm::min(glm::min(a, b), glm::min(a, b) + motion) - Vec3(r);
-    const Vec3 hi = glm::max(glm::max(a, b), glm::max(a, b) + motion) + Vec3(r);
-    float best = 2;
-    const Candidate* found = nullptr;
-    SweepContact contact, nearest;
+    if (dir == Vec3(0) || !Finite(a) || !Finite(b)) return;
+    float r = 0, length = 0;
+    for (const SweepQuery& q : queries) {
+        if (!(q.maxDistance >= 0) || std::isinf(q.maxDistance)) return;
+        r = std::max(r, std::abs(q.radius));
+        length = std::max(length, q.maxDistance);
+    }
+    const Vec3 lo = glm::min(glm::min(a, b), glm::min(a, b) + dir * length) - Vec3(r);
+    const Vec3 hi = glm::max(glm::max(a, b), glm::max(a, b) + dir * length) + Vec3(r);
+    // A sphere around the whole sweep: many neighbours that the boxes let through are far
+    // apart even so.
+    const Vec3 mid = a + (b - a + dir * length) * 0.5f;
+    const float sweepRadius = 0.5f * (math::Magnitude(b - a) + length) + r;
+    float best[2] = {2, 2};
+    const Candidate* nearest[2] = {nullptr, nullptr};
+    SweepContact contacts[2];
     for (const Candidate& c : For(lo, hi)) {
         if (Disjoint(lo, hi, c.min, c.max)) continue;
-        const Answer answer = SweepCapsule(a, b, r, motion, c.primitive, contact);
-        if (answer == Answer::Unknown) {
-            if (a == b)
-                physics_->SphereCastAll(a, r, dir, hits_, maxDistance, mask_, triggers_);
-            else
-                physics_->CapsuleCastAll(a, b, r, dir, hits_, maxDistance, mask_, triggers_);
-            return NearestOfWorld(hit);
+        const Vec3 apart = mid - c.boundCentre;
+        const float limit = sweepRadius + c.boundRadius;
+        if (math::Dot(apart, apart) > limit * limit) continue;
+        for (std::size_t i = 0; i < queries.size(); ++i) {
+            const SweepQuery& q = queries[i];
+            SweepContact contact;
+            const Answer answer =
+                SweepCapsule(a, b, std::abs(q.radius), dir * q.maxDistance, c.primitive, contact);
+            if (answer == Answer::Unknown) {
+                for (SweepQuery& each : queries) {
+                    if (a == b)
+                        physics_->SphereCastAll(a, std::abs(each.radius), dir, hits_,
+                                                each.maxDistance, mask_, triggers_);
+                    else
+                        physics_->CapsuleCastAll(a, b, std::abs(each.radius), dir, hits_,
+                                                 each.maxDistance, mask_, triggers_);
+                    each.found = NearestOfWorld(each.hit);
+                }
+                return;
+            }
+            if (answer != Answer::Hit || contact.fraction >= best[i]) continue;
+            // Touching at the start and not moving into it, as the world's sweeps.
+            if (contact.fraction * q.maxDistance <= kContactDistance &&
+                math::Dot(contact.normal, dir) > -kParallelCosine)
+                continue;
+            best[i] = contact.fraction;
+            nearest[i] = &c;
+            contacts[i] = contact;
         }
-        if (answer != Answer::Hit || contact.fraction >= best) continue;
-        // Touching at the start and not moving into it, as the world's sweeps.
-        if (contact.fraction * maxDistance <= kContactDistance &&
-            math::Dot(contact.normal, dir) > -kParallelCosine)
-            continue;
-        best = contact.fraction;
-        found = &c;
-        nearest = contact;
     }
-    if (!found) return false;
-    hit.distance = best * maxDistance;
-    hit.point = nearest.point;
-    hit.normal = nearest.normal;
-    hit.collider = Ref<Collider>(found->collider);
-    hit.triangleIndex = -1;
-    return true;
+    for (std::size_t i = 0; i < queries.size(); ++i) {
+        if (!nearest[i]) continue;
+        RaycastHit& hit = queries[i].hit;
+        hit.distance = best[i] * queries[i].maxDistance;
+        hit.point = contacts[i].point;
+        hit.normal = contacts[i].normal;
+        hit.collider = Ref<Collider>(nearest[i]->collider);
+        hit.triangleIndex = -1;
+        queries[i].found = true;
+    }
+}
+
+bool NearbyColliders::Sweep(const Vec3& a, const Vec3& b, float r, const Vec3& direction,
+                            float maxDistance, RaycastHit& hit) {
+    SweepQuery query;
+    query.radius = r;
+    query.maxDistance = maxDistance;
+    Sweeps(a, b, direction, {&query, 1});
+    if (query.found) hit = query.hit;
+    return query.found;
 }
 
 bool NearbyColliders::SphereCast(const Vec3& origin, float radius, const Vec3& direction,

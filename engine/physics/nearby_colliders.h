@@ -47,6 +47,17 @@ class NearbyColliders {
                     RaycastHit& hit);
     bool CapsuleCast(const Vec3& point1, const Vec3& point2, float radius, const Vec3& direction,
                      float maxDistance, RaycastHit& hit);
+    /// One of several sweeps of the same core along the same direction.
+    struct SweepQuery {
+        float radius = 0;
+        float maxDistance = 0;
+        RaycastHit hit;
+        bool found = false;
+    };
+    /// Runs every query at once (they share the search), the nearest hit of each into it; a
+    /// sphere when point1 equals point2. At most two queries.
+    void Sweeps(const Vec3& point1, const Vec3& point2, const Vec3& direction,
+                std::span<SweepQuery> queries);
     /// Colliders overlapping the capsule, each once, into `results`; returns the count stored.
     int OverlapCapsule(const Vec3& point1, const Vec3& point2, float radius,
                        std::span<Collider*> results);

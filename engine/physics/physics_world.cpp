@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -879,9 +880,16 @@ void PhysicsWorld::GatherCandidates(const Vec3& min, const Vec3& max, LayerMask 
         bool process(const btBroadphaseProxy* proxy) override {
             const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
             Collider* collider = filter.Accept(object);
-            if (collider && collider != ignore)
-                out->push_back({collider, PrimitiveOf(*object), ToVec(proxy->m_aabbMin),
-                                ToVec(proxy->m_aabbMax)});
+            if (!collider || collider == ignore) return true;
+            Candidate& c = out->emplace_back();
+            c.collider = collider;
+            c.primitive = PrimitiveOf(*object);
+            c.min = ToVec(proxy->m_aabbMin);
+            c.max = ToVec(proxy->m_aabbMax);
+            if (c.primitive.kind != Primitive::Kind::None)
+                BoundingSphere(c.primitive, c.boundCentre, c.boundRadius);
+            else
+                c.boundRadius = std::numeric_limits<float>::infinity();
             return true;
         }
     } gather;

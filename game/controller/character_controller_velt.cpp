@@ -722,8 +722,21 @@ void CharacterControllerVelt::CapsuleCast(const Vec3& direction, float distance,
                                           const Vec3& position, const Vec3& offset, bool& smallHit,
                                           RaycastHit& smallHitInfo, bool& bigHit,
                                           RaycastHit& bigHitInfo) {
-    smallHit = SmallCapsuleCast(direction, distance, smallHitInfo, offset, position);
-    bigHit = BigCapsuleCast(direction, distance, bigHitInfo, offset, position);
+    smallHit = bigHit = false;
+    if (IsEqualToZero(math::SqrMagnitude(direction))) return;
+    // The small and the big capsule share their core and direction: one search serves both.
+    const float r = scaledRadius();
+    NearbyColliders::SweepQuery queries[2];
+    queries[0].radius = r;
+    queries[0].maxDistance = distance + r;
+    queries[1].radius = r + skinWidth;
+    queries[1].maxDistance = distance + r + skinWidth;
+    nearby().Sweeps(GetTopSphereWorldPosition(position) + offset,
+                    GetBottomSphereWorldPosition(position) + offset, direction, queries);
+    smallHit = queries[0].found && queries[0].hit.distance <= distance;
+    bigHit = queries[1].found && queries[1].hit.distance <= distance;
+    if (smallHit) smallHitInfo = queries[0].hit;
+    if (bigHit) bigHitInfo = queries[1].hit;
 }
 
 bool CharacterControllerVelt::SmallSphereCast(const Vec3& direction, float distance,

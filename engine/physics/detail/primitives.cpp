@@ -324,6 +324,16 @@ Primitive PrimitiveOf(const btCollisionShape& shapeRef, const btTransform& t) {
     }
 }
 
+void BoundingSphere(const Primitive& p, Vec3& centre, float& radius) {
+    if (p.kind == Primitive::Kind::Box) {
+        centre = p.centre;
+        radius = math::Magnitude(p.half);
+    } else {
+        centre = (p.a + p.b) * 0.5f;
+        radius = 0.5f * math::Magnitude(p.b - p.a) + p.radius;
+    }
+}
+
 Answer SweepCapsule(const Vec3& a, const Vec3& b, float r, const Vec3& motion,
                     const Primitive& other, SweepContact& contact) {
     if (other.kind == Primitive::Kind::None) return Answer::Unknown;

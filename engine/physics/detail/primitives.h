@@ -38,6 +38,9 @@ Primitive PrimitiveOf(const btCollisionObject& object);
 /// The same for a shape placed at `transform`.
 Primitive PrimitiveOf(const btCollisionShape& shape, const btTransform& transform);
 
+/// A sphere around the primitive.
+void BoundingSphere(const Primitive& primitive, Vec3& centre, float& radius);
+
 /// Where a moving shape first touches an obstacle.
 struct SweepContact {
     /// Fraction of the motion travelled, 0 to 1.
@@ -97,6 +100,9 @@ struct Candidate {
     Primitive primitive;
     /// Its broadphase box.
     Vec3 min{0, 0, 0}, max{0, 0, 0};
+    /// A sphere around its primitive.
+    Vec3 boundCentre{0, 0, 0};
+    float boundRadius = 0;
 };
 
 /// Constants both the world's sweeps and the closed-form ones keep to.

@@ -19,6 +19,7 @@ struct Options {
     int maxPerAddress = 16;
     /// Seconds a connection may take to log in.
     float loginTimeout = 10;
+    bool noMonsters = false;
     // client, host and bot
     std::string connect = "127.0.0.1:7777";
     std::string screenshot;

@@ -19,6 +19,12 @@ bool Disjoint(const Vec3& minA, const Vec3& maxA, const Vec3& minB, const Vec3& 
            maxA.z < minB.z || maxB.z < minA.z;
 }
 
+/// Whether sweep `wide` holds all of sweep `narrow` (same core and direction).
+bool Covers(const NearbyColliders::SweepQuery& wide, const NearbyColliders::SweepQuery& narrow) {
+    return std::abs(wide.radius) >= std::abs(narrow.radius) &&
+           wide.maxDistance >= narrow.maxDistance;
+}
+
 bool Finite(const Vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
@@ -112,6 +118,10 @@ void NearbyColliders::Sweeps(const Vec3& a, const Vec3& b, const Vec3& direction
     // apart even so.
     const Vec3 mid = a + (b - a + dir * length) * 0.5f;
     const float sweepRadius = 0.5f * (math::Magnitude(b - a) + length) + r;
+    // Widest first; at most two queries.
+    const std::size_t order[2] = {
+        queries.size() > 1 && std::abs(queries[1].radius) > std::abs(queries[0].radius) ? 1u : 0u,
+        queries.size() > 1 && std::abs(queries[1].radius) > std::abs(queries[0].radius) ? 0u : 1u};
     float best[2] = {2, 2};
     const Candidate* nearest[2] = {nullptr, nullptr};
     SweepContact contacts[2];
@@ -120,8 +130,13 @@ void NearbyColliders::Sweeps(const Vec3& a, const Vec3& b, const Vec3& direction
         const Vec3 apart = mid - c.boundCentre;
         const float limit = sweepRadius + c.boundRadius;
         if (math::Dot(apart, apart) > limit * limit) continue;
-        for (std::size_t i = 0; i < queries.size(); ++i) {
+        // A wider, longer sweep that misses a convex shape proves the narrower, shorter one
+        // misses it too: the widest goes first.
+        bool missedWider = false;
+        for (std::size_t k = 0; k < queries.size(); ++k) {
+            const std::size_t i = order[k];
             const SweepQuery& q = queries[i];
+            if (missedWider) continue;
             SweepContact contact;
             const Answer answer =
                 SweepCapsule(a, b, std::abs(q.radius), dir * q.maxDistance, c.primitive, contact);
@@ -137,7 +152,11 @@ void NearbyColliders::Sweeps(const Vec3& a, const Vec3& b, const Vec3& direction
                 }
                 return;
             }
-            if (answer != Answer::Hit || contact.fraction >= best[i]) continue;
+            if (answer == Answer::Miss) {
+                missedWider = k + 1 < queries.size() && Covers(q, queries[order[k + 1]]);
+                continue;
+            }
+            if (contact.fraction >= best[i]) continue;
             // Touching at the start and not moving into it, as the world's sweeps.
             if (contact.fraction * q.maxDistance <= kContactDistance &&
                 math::Dot(contact.normal, dir) > -kParallelCosine)

@@ -222,8 +222,29 @@ BoxFrame FrameOf(const Primitive& box) {
 /// its surface is its core) and the sum of the radii beyond them.
 float CoreDistance(const Vec3& a, const Vec3& b, const Primitive& other, Vec3& onCapsule,
                    Vec3& onOther) {
-    if (other.kind == Primitive::Kind::Capsule)
+    if (other.kind == Primitive::Kind::Capsule) {
+        if (a.x == b.x && a.z == b.z && other.a.x == other.b.x && other.a.z == other.b.z) {
+            // Two standing cores, the usual pair of characters: their heights overlap, or the
+            // nearest ends face each other.
+            const float lo = std::min(a.y, b.y), hi = std::max(a.y, b.y);
+            const float otherLo = std::min(other.a.y, other.b.y);
+            const float otherHi = std::max(other.a.y, other.b.y);
+            float y = 0, otherY = 0;
+            if (hi < otherLo) {
+                y = hi;
+                otherY = otherLo;
+            } else if (otherHi < lo) {
+                y = lo;
+                otherY = otherHi;
+            } else {
+                y = otherY = 0.5f * (std::max(lo, otherLo) + std::min(hi, otherHi));
+            }
+            onCapsule = {a.x, y, a.z};
+            onOther = {other.a.x, otherY, other.a.z};
+            return math::Distance(onCapsule, onOther);
+        }
         return std::sqrt(ClosestSegmentSegment(a, b, other.a, other.b, onCapsule, onOther));
+    }
     const BoxFrame frame = FrameOf(other);
     Vec3 s, c;
     const float d2 = ClosestSegmentBox(frame.ToLocal(a), frame.ToLocal(b), other.half, s, c);

@@ -42,7 +42,10 @@ TEST(ClosedFormSweeps, FirstContactIsWhereOverlapBegins) {
         } else {
             other.kind = Primitive::Kind::Capsule;
             other.a = vec() * 0.8f;
-            other.b = i % 3 == 0 ? other.a : vec() * 0.8f;
+            // Spheres, standing capsules (the pair of characters) and any other.
+            other.b = i % 3 == 0   ? other.a
+                      : i % 7 == 1 ? other.a + Vec3(0, size(random), 0)
+                                   : vec() * 0.8f;
             other.radius = size(random) * 0.5f;
         }
         Mover m;

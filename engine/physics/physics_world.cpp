@@ -275,6 +275,7 @@ struct PhysicsWorld::Impl {
     std::vector<Pair> pairs;
     std::vector<Call> calls;
     std::vector<Component*> receivers;
+    std::vector<std::size_t> exits;
     uint64_t triggerStep = 0;
 
     /// The components told about `collider`'s triggers this step (its object's, then its
@@ -594,13 +595,17 @@ void PhysicsWorld::FixedStep(float dt) {
         for (Collider* other : m.touching) {
             Collider* a = std::min(body->collider, other);
             Collider* b = std::max(body->collider, other);
-            pairs.push_back({a, b, Ref<Collider>(a), Ref<Collider>(b)});
+            pairs.push_back({a, b, {}, {}});
         }
     }
     std::sort(pairs.begin(), pairs.end());
     pairs.erase(std::unique(pairs.begin(), pairs.end(),
                             [](const auto& x, const auto& y) { return x.SameAs(y); }),
                 pairs.end());
+    for (auto& pair : pairs) {
+        pair.refA = Ref<Collider>(pair.a);
+        pair.refB = Ref<Collider>(pair.b);
+    }
 
     using Phase = Impl::Phase;
     ++m.triggerStep;
@@ -612,16 +617,22 @@ void PhysicsWorld::FixedStep(float dt) {
         m.calls.push_back({phase, p.refA, p.refB, beginA, endA, beginB, endB});
     };
     auto alive = [](const Impl::Pair& p) { return p.refA.Get() == p.a && p.refB.Get() == p.b; };
+    // Both lists are sorted: one walk pairs them up. Exits follow the pairs of this step.
+    m.exits.clear();
+    std::size_t j = 0;
     for (const auto& pair : pairs) {
-        const auto it = std::lower_bound(m.lastPairs.begin(), m.lastPairs.end(), pair);
-        const bool before = it != m.lastPairs.end() && it->SameAs(pair) && alive(*it);
+        for (; j < m.lastPairs.size() && m.lastPairs[j] < pair; ++j)
+            m.exits.push_back(j);
+        const bool before =
+            j < m.lastPairs.size() && m.lastPairs[j].SameAs(pair) && alive(m.lastPairs[j]);
+        if (j < m.lastPairs.size() && m.lastPairs[j].SameAs(pair) && !before) m.exits.push_back(j);
+        if (j < m.lastPairs.size() && m.lastPairs[j].SameAs(pair)) ++j;
         call(before ? Phase::Stay : Phase::Enter, pair);
     }
-    for (const auto& last : m.lastPairs) {
-        const auto it = std::lower_bound(pairs.begin(), pairs.end(), last);
-        if (it != pairs.end() && it->SameAs(last) && alive(last)) continue;
-        if (alive(last)) call(Phase::Exit, last);
-    }
+    for (; j < m.lastPairs.size(); ++j)
+        m.exits.push_back(j);
+    for (const std::size_t k : m.exits)
+        if (alive(m.lastPairs[k])) call(Phase::Exit, m.lastPairs[k]);
     std::swap(m.lastPairs, m.pairs);
 
     // Callbacks may move, disable or destroy anything: the colliders are looked up again

@@ -1,6 +1,7 @@
 // 100 capsule controllers walking through the default scene for 10 s of 0.02 s steps, and the
-// same walks with Bullet's kinematic character controller in the same run. Reports the cost per
-// move of each and their ratio (machines here are noisy; only the ratio travels).
+// same walks with Bullet's kinematic character controller in the same run: once all together (a
+// crowd whose capsules meet) and once each capsule alone among the scene's boxes. Reports the
+// cost per move of each and their ratio (machines here are noisy; only the ratio travels).
 
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <BulletDynamics/Character/btKinematicCharacterController.h>
@@ -35,9 +36,8 @@ constexpr float kStep = 0.02f;
 constexpr int kSteps = 500;  // 10 s
 constexpr float kSpeed = 5;
 constexpr float kGravity = 9.81f;
-// Bullet's controller comes to rest with its capsule's centre this high above a flat floor
-// (not at half its height), so its rise is measured from there.
-constexpr float kBulletRestHeight = 0.46f;
+// Both capsules: radius 0.5, 2 m from end to end, centred 1 m above the feet.
+constexpr float kCapsuleHalfHeight = 1.0f;
 
 /// One solid box of the scene, in world space.
 struct SceneBox {
@@ -104,20 +104,43 @@ struct WalkResult {
     double meanRise = 0;
     /// Walkers that ended more than 0.5 m below where they started (fell off or through).
     int sunk = 0;
+
+    void Add(const Walk& walk, const Vec3& endFeet) {
+        meanTravel += math::Distance(Vec3{endFeet.x, 0, endFeet.z}, walk.start) / kWalkers;
+        const float rise = endFeet.y - walk.start.y;
+        meanRise += rise / kWalkers;
+        if (rise < -0.5f) ++sunk;
+    }
 };
 
-WalkResult WalkVelt(const std::vector<SceneBox>& boxes, const std::vector<Walk>& walks) {
+/// How the walkers meet: all at once in one world, or each alone among the boxes.
+enum class Company { Crowd, Alone };
+
+using Clock = std::chrono::steady_clock;
+
+/// Calls `walk` with the groups of walker indices that walk together.
+template <class F>
+void WalkGroups(std::size_t walkers, Company company, F walk) {
+    std::vector<std::size_t> group;
+    for (std::size_t i = 0; i < walkers; ++i) {
+        if (company == Company::Alone) group.clear();
+        group.push_back(i);
+        if (company == Company::Alone) walk(group);
+    }
+    if (company == Company::Crowd) walk(group);
+}
+
+WalkResult WalkVelt(const std::vector<SceneBox>& boxes, const std::vector<Walk>& walks,
+                    Company company) {
     World world;
-    PhysicsWorld& physics = PhysicsWorld::Of(world);
-    (void)physics;
+    PhysicsWorld::Of(world);
     for (const SceneBox& b : boxes) {
         GameObject& object = world.CreateObject("Box");
         object.transform().SetPositionAndRotation(b.position, b.rotation);
         object.AddComponent<BoxCollider>().size = b.size;
         object.GetComponent<BoxCollider>()->Refresh();
     }
-    std::vector<CharacterControllerVelt*> controllers;
-    for (const Walk& walk : walks) {
+    auto spawn = [&world](const Walk& walk) -> CharacterControllerVelt& {
         GameObject& object = world.CreateUnconstructedObject("Player", nullptr);
         object.transform().SetPosition(walk.start);
         object.AddComponent<CapsuleCollider>();
@@ -126,42 +149,54 @@ WalkResult WalkVelt(const std::vector<SceneBox>& boxes, const std::vector<Walk>&
         controller.center = {0, 1.08f, 0};
         world.FinishConstruction(object);
         controller.SetPosition(walk.start, true);
-        controllers.push_back(&controller);
-    }
-    std::vector<float> fall(walks.size(), 0);
-    const auto begin = std::chrono::steady_clock::now();
-    for (int step = 0; step < kSteps; ++step) {
-        for (std::size_t i = 0; i < controllers.size(); ++i) {
-            CharacterControllerVelt& c = *controllers[i];
-            fall[i] = c.isGrounded() ? 0 : std::max(fall[i] - kGravity * kStep, -50.0f);
-            c.Move(walks[i].direction * (kSpeed * kStep) + Vec3{0, fall[i] * kStep, 0});
+        return controller;
+    };
+    // Walks `group` (indices into walks) together for the whole walk; returns the seconds spent
+    // in Move.
+    auto walkTogether = [&](const std::vector<std::size_t>& group, WalkResult& result) {
+        std::vector<CharacterControllerVelt*> controllers;
+        for (std::size_t i : group)
+            controllers.push_back(&spawn(walks[i]));
+        std::vector<float> fall(group.size(), 0);
+        const auto begin = Clock::now();
+        for (int step = 0; step < kSteps; ++step) {
+            for (std::size_t k = 0; k < controllers.size(); ++k) {
+                CharacterControllerVelt& c = *controllers[k];
+                fall[k] = c.isGrounded() ? 0 : std::max(fall[k] - kGravity * kStep, -50.0f);
+                c.Move(walks[group[k]].direction * (kSpeed * kStep) + Vec3{0, fall[k] * kStep, 0});
+            }
         }
-    }
+        result.seconds += std::chrono::duration<double>(Clock::now() - begin).count();
+        for (std::size_t k = 0; k < controllers.size(); ++k) {
+            result.Add(walks[group[k]], controllers[k]->transform().position());
+            world.Destroy(controllers[k]->gameObject());
+        }
+        world.Tick(0);  // the walkers leave before the next group
+    };
     WalkResult result;
-    result.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    for (std::size_t i = 0; i < controllers.size(); ++i) {
-        const Vec3 end = controllers[i]->transform().position();
-        result.meanTravel += math::Distance(Vec3{end.x, 0, end.z}, walks[i].start) / kWalkers;
-        result.meanRise += (end.y - walks[i].start.y) / kWalkers;
-        if (end.y < walks[i].start.y - 0.5f) ++result.sunk;
-    }
+    WalkGroups(walks.size(), company, [&](const auto& group) { walkTogether(group, result); });
     return result;
 }
 
-WalkResult WalkBullet(const std::vector<SceneBox>& boxes, const std::vector<Walk>& walks) {
+WalkResult WalkBullet(const std::vector<SceneBox>& boxes, const std::vector<Walk>& walks,
+                      Company company) {
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher(&configuration);
     btDbvtBroadphase broadphase;
     btGhostPairCallback ghostPairs;
     broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghostPairs);
     btCollisionWorld world(&dispatcher, &broadphase, &configuration);
+    // Sweeps may end this far inside what they hit (0.04 by default): the capsule would rest
+    // sunk into the floor by that much.
+    world.getDispatchInfo().m_allowedCcdPenetration = 0.001f;
 
     std::vector<std::unique_ptr<btBoxShape>> shapes;
     std::vector<std::unique_ptr<btCollisionObject>> statics;
     for (const SceneBox& b : boxes) {
         shapes.push_back(
             std::make_unique<btBoxShape>(btVector3(b.size.x, b.size.y, b.size.z) * 0.5f));
+        // Exact boxes, as the physics world builds them.
+        shapes.back()->setMargin(0);
         auto object = std::make_unique<btCollisionObject>();
         object->setCollisionShape(shapes.back().get());
         object->setWorldTransform(
@@ -172,47 +207,49 @@ WalkResult WalkBullet(const std::vector<SceneBox>& boxes, const std::vector<Walk
         statics.push_back(std::move(object));
     }
     // The same capsule: radius 0.5, 2 m tall, steps of 0.3, slopes up to 45 degrees.
-    btCapsuleShape capsule(0.5f, 1.0f);
-    std::vector<std::unique_ptr<btPairCachingGhostObject>> ghosts;
-    std::vector<std::unique_ptr<btKinematicCharacterController>> controllers;
-    for (const Walk& walk : walks) {
-        auto ghost = std::make_unique<btPairCachingGhostObject>();
-        ghost->setWorldTransform(
-            btTransform(btQuaternion::getIdentity(),
-                        btVector3(walk.start.x, walk.start.y + 1.0f, walk.start.z)));
-        ghost->setCollisionShape(&capsule);
-        ghost->setCollisionFlags(btCollisionObject::CF_CHARACTER_OBJECT);
-        world.addCollisionObject(ghost.get(), btBroadphaseProxy::CharacterFilter,
-                                 btBroadphaseProxy::StaticFilter |
-                                     btBroadphaseProxy::DefaultFilter |
-                                     btBroadphaseProxy::CharacterFilter);
-        auto controller = std::make_unique<btKinematicCharacterController>(
-            ghost.get(), &capsule, 0.3f, btVector3(0, 1, 0));
-        controller->setGravity(btVector3(0, -kGravity, 0));
-        controller->setMaxSlope(45 * math::kDeg2Rad);
-        ghosts.push_back(std::move(ghost));
-        controllers.push_back(std::move(controller));
-    }
-    const auto begin = std::chrono::steady_clock::now();
-    for (int step = 0; step < kSteps; ++step) {
-        for (std::size_t i = 0; i < controllers.size(); ++i) {
-            const Vec3 d = walks[i].direction * (kSpeed * kStep);
-            controllers[i]->setWalkDirection(btVector3(d.x, d.y, d.z));
-            controllers[i]->updateAction(&world, kStep);
+    btCapsuleShape capsule(0.5f, 2 * (kCapsuleHalfHeight - 0.5f));
+    auto walkTogether = [&](const std::vector<std::size_t>& group, WalkResult& result) {
+        std::vector<std::unique_ptr<btPairCachingGhostObject>> ghosts;
+        std::vector<std::unique_ptr<btKinematicCharacterController>> controllers;
+        for (std::size_t i : group) {
+            const Vec3 start = walks[i].start;
+            const btTransform upright(btQuaternion::getIdentity(),
+                                      btVector3(start.x, start.y + kCapsuleHalfHeight, start.z));
+            auto ghost = std::make_unique<btPairCachingGhostObject>();
+            ghost->setWorldTransform(upright);
+            ghost->setCollisionShape(&capsule);
+            ghost->setCollisionFlags(btCollisionObject::CF_CHARACTER_OBJECT);
+            world.addCollisionObject(ghost.get(), btBroadphaseProxy::CharacterFilter,
+                                     btBroadphaseProxy::StaticFilter |
+                                         btBroadphaseProxy::DefaultFilter |
+                                         btBroadphaseProxy::CharacterFilter);
+            auto controller = std::make_unique<btKinematicCharacterController>(
+                ghost.get(), &capsule, 0.3f, btVector3(0, 1, 0));
+            // The controller is made with z up and turns its ghost when given y: the capsule
+            // would lie on its side, 0.5 m lower than standing and under the low beam.
+            ghost->setWorldTransform(upright);
+            controller->setGravity(btVector3(0, -kGravity, 0));
+            controller->setMaxSlope(45 * math::kDeg2Rad);
+            ghosts.push_back(std::move(ghost));
+            controllers.push_back(std::move(controller));
         }
-    }
+        const auto begin = Clock::now();
+        for (int step = 0; step < kSteps; ++step) {
+            for (std::size_t k = 0; k < controllers.size(); ++k) {
+                const Vec3 d = walks[group[k]].direction * (kSpeed * kStep);
+                controllers[k]->setWalkDirection(btVector3(d.x, d.y, d.z));
+                controllers[k]->updateAction(&world, kStep);
+            }
+        }
+        result.seconds += std::chrono::duration<double>(Clock::now() - begin).count();
+        for (std::size_t k = 0; k < ghosts.size(); ++k) {
+            const btVector3 end = ghosts[k]->getWorldTransform().getOrigin();
+            result.Add(walks[group[k]], {end.x(), end.y() - kCapsuleHalfHeight, end.z()});
+            world.removeCollisionObject(ghosts[k].get());
+        }
+    };
     WalkResult result;
-    result.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    for (std::size_t i = 0; i < ghosts.size(); ++i) {
-        const btVector3 end = ghosts[i]->getWorldTransform().getOrigin();
-        result.meanTravel += math::Distance(Vec3{end.x(), 0, end.z()}, walks[i].start) / kWalkers;
-        const float rise = end.y() - kBulletRestHeight - walks[i].start.y;
-        result.meanRise += rise / kWalkers;
-        if (rise < -0.5f) ++result.sunk;
-    }
-    for (auto& ghost : ghosts)
-        world.removeCollisionObject(ghost.get());
+    WalkGroups(walks.size(), company, [&](const auto& group) { walkTogether(group, result); });
     for (auto& object : statics)
         world.removeCollisionObject(object.get());
     return result;
@@ -220,13 +257,15 @@ WalkResult WalkBullet(const std::vector<SceneBox>& boxes, const std::vector<Walk
 
 constexpr double kMoves = double(kWalkers) * kSteps;
 
-template <WalkResult (*Run)(const std::vector<SceneBox>&, const std::vector<Walk>&)>
-void BM_Walk(benchmark::State& state) {
+using WalkFunction = WalkResult (*)(const std::vector<SceneBox>&, const std::vector<Walk>&,
+                                    Company);
+
+void BM_Walk(benchmark::State& state, WalkFunction run, Company company) {
     const std::vector<SceneBox> boxes = DefaultSceneBoxes();
     const std::vector<Walk> walks = Walks();
     WalkResult last;
     for (auto _ : state) {
-        last = Run(boxes, walks);
+        last = run(boxes, walks, company);
         state.SetIterationTime(last.seconds);
     }
     state.counters["us_per_move"] = last.seconds / kMoves * 1e6;
@@ -236,47 +275,57 @@ void BM_Walk(benchmark::State& state) {
     state.counters["boxes"] = static_cast<double>(boxes.size());
 }
 
-/// Prints the benchmarks as usual and, at the end, the ratio of the two walks' medians.
+/// Prints the benchmarks as usual and, at the end, per walk the two controllers' medians and
+/// their ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians_[run.run_name.function_name] = run.counters.at("us_per_move").value;
+                medians_[run.run_name.function_name] = {run.counters.at("us_per_move").value,
+                                                        run.counters.at("mean_travel_m").value};
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        const auto velt = medians_.find("BM_Walk<WalkVelt>");
-        const auto bullet = medians_.find("BM_Walk<WalkBullet>");
-        if (velt == medians_.end() || bullet == medians_.end()) return;
-        std::printf(
-            "CharacterControllerVelt %.2f us per Move, btKinematicCharacterController "
-            "%.2f us per step, ratio %.2f\n",
-            velt->second, bullet->second, velt->second / bullet->second);
+        for (const char* walk : {"Crowd", "Alone"}) {
+            const auto velt = medians_.find(std::string(walk) + "/CharacterControllerVelt");
+            const auto bullet =
+                medians_.find(std::string(walk) + "/btKinematicCharacterController");
+            if (velt == medians_.end() || bullet == medians_.end()) continue;
+            std::printf(
+                "%s: CharacterControllerVelt %.2f us per Move, btKinematicCharacterController "
+                "%.2f us per step, ratio %.2f; mean travel %.2f m and %.2f m\n",
+                walk, velt->second.first, bullet->second.first,
+                velt->second.first / bullet->second.first, velt->second.second,
+                bullet->second.second);
+        }
     }
 
   private:
-    std::map<std::string, double> medians_;
+    std::map<std::string, std::pair<double, double>> medians_;
 };
-
-BENCHMARK_TEMPLATE(BM_Walk, WalkVelt)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(BM_Walk, WalkBullet)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace survival
 
 int main(int argc, char** argv) {
+    using namespace survival;
+    for (const auto& [walk, company] :
+         {std::pair{"Crowd", Company::Crowd}, std::pair{"Alone", Company::Alone}}) {
+        for (const auto& [name, run] :
+             {std::pair<const char*, WalkFunction>{"CharacterControllerVelt", WalkVelt},
+              std::pair<const char*, WalkFunction>{"btKinematicCharacterController", WalkBullet}}) {
+            benchmark::RegisterBenchmark((std::string(walk) + "/" + name).c_str(), BM_Walk, run,
+                                         company)
+                ->UseManualTime()
+                ->Iterations(1)
+                ->Repetitions(3)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
     benchmark::Initialize(&argc, argv);
-    survival::RatioReporter reporter;
+    RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 }

@@ -6,12 +6,11 @@
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/detail/bullet.h"
+#include "engine/physics/detail/primitives.h"
 
 namespace survival {
 
 using namespace physics_detail;
-
-namespace {}  // namespace
 
 // A private, empty collision world: only its dispatcher is used, so the test never touches
 // the physics world's broadphase and costs no allocation once its pools are warm.
@@ -40,6 +39,14 @@ std::optional<Penetration> CapsulePenetration::Compute(const Vec3& point1, const
     const float length = math::Magnitude(axis);
     const Quat rotation = length > 1e-6f ? math::FromToRotation(vec3::up, axis) : quat::identity;
     const Vec3 centre = (point1 + point2) * 0.5f;
+    Primitive self;
+    self.kind = Primitive::Kind::Capsule;
+    self.a = point1;
+    self.b = point2;
+    self.radius = std::abs(radius);
+    if (const auto known = ClosedFormPenetration(
+            self, PrimitiveOf(*otherShape, ToBt(pose.position, pose.rotation))))
+        return *known;
     btCapsuleShape capsule(std::abs(radius), length);
 
     Impl& m = *impl_;

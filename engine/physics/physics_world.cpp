@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/physics/detail/bullet.h"
+#include "engine/physics/detail/primitives.h"
 #include "engine/physics/rigidbody.h"
 
 namespace survival {
@@ -15,113 +17,21 @@ using namespace physics_detail;
 
 namespace {
 
-// A sweep that starts this close to a surface counts as starting in contact.
-constexpr float kContactDistance = 1e-4f;
-// Moving along a touched surface within this cosine is parallel, not into it.
-constexpr float kParallelCosine = 1e-3f;
-// Shapes closer than this into each other only touch.
-constexpr float kTouchSlop = 1e-5f;
-
-/// Exact ray tests for boxes, spheres and capsules in the shape's own frame, since Bullet's
-/// iterative ray test against convex shapes is off by millimetres. False when the shape is
-/// not one of them; otherwise `fraction` < 1 on a hit. A ray starting inside finds nothing.
+/// Exact ray tests for boxes, spheres and capsules, since Bullet's iterative ray test against
+/// convex shapes is off by millimetres. False when the shape is not one of them; otherwise
+/// `fraction` < 1 on a hit. A ray starting inside finds nothing.
 bool RayPrimitive(const btCollisionObject& object, const btVector3& from, const btVector3& to,
                   btScalar& fraction, btVector3& normal) {
-    const btCollisionShape* shape = object.getCollisionShape();
-    const int type = shape->getShapeType();
-    if (type != BOX_SHAPE_PROXYTYPE && type != SPHERE_SHAPE_PROXYTYPE &&
-        type != CAPSULE_SHAPE_PROXYTYPE)
-        return false;
+    const Primitive primitive = PrimitiveOf(object);
+    if (primitive.kind == Primitive::Kind::None) return false;
     fraction = 1;
-    const btTransform inverse = object.getWorldTransform().inverse();
-    const btVector3 o = inverse * from;
-    const btVector3 d = inverse.getBasis() * (to - from);
-    const btMatrix3x3& basis = object.getWorldTransform().getBasis();
-    auto sphere = [&](const btVector3& c, btScalar r, btScalar& t, btVector3& n) {
-        const btVector3 m = o - c;
-        const btScalar a = d.dot(d), b = m.dot(d), cc = m.dot(m) - r * r;
-        if (cc <= 0) return false;  // starts inside
-        const btScalar disc = b * b - a * cc;
-        if (disc < 0 || b > 0) return false;
-        t = (-b - std::sqrt(disc)) / a;
-        n = (m + d * t) / r;
-        return t >= 0 && t <= 1;
-    };
-    btScalar t = 1;
-    btVector3 n(0, 0, 0);
-    if (type == BOX_SHAPE_PROXYTYPE) {
-        const btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
-        btScalar enter = -1e30f, exit = 1e30f;
-        int axis = -1;
-        btScalar sign = 0;
-        for (int i = 0; i < 3; ++i) {
-            if (std::abs(d[i]) < 1e-12f) {
-                if (o[i] < -h[i] || o[i] > h[i]) return true;
-                continue;
-            }
-            btScalar t0 = (-h[i] - o[i]) / d[i], t1 = (h[i] - o[i]) / d[i];
-            btScalar s = -1;
-            if (t0 > t1) {
-                std::swap(t0, t1);
-                s = 1;
-            }
-            if (t0 > enter) {
-                enter = t0;
-                axis = i;
-                sign = s;
-            }
-            exit = std::min(exit, t1);
-        }
-        if (axis < 0 || enter > exit || enter < 0 || enter > 1) return true;
-        t = enter;
-        n = btVector3(0, 0, 0);
-        n[axis] = sign;
-    } else if (type == SPHERE_SHAPE_PROXYTYPE) {
-        if (!sphere(btVector3(0, 0, 0), static_cast<const btSphereShape*>(shape)->getRadius(), t,
-                    n))
-            return true;
-    } else {
-        const auto* capsule = static_cast<const btCapsuleShape*>(shape);
-        const int up = capsule->getUpAxis();
-        const btScalar r = capsule->getRadius(), half = capsule->getHalfHeight();
-        btVector3 axisEnd(0, 0, 0);
-        axisEnd[up] = half;
-        bool found = false;
-        // The side: a cylinder along the up axis, between the cap centres.
-        const int i = (up + 1) % 3, k = (up + 2) % 3;
-        const btScalar a = d[i] * d[i] + d[k] * d[k];
-        const btScalar b = o[i] * d[i] + o[k] * d[k];
-        const btScalar c = o[i] * o[i] + o[k] * o[k] - r * r;
-        if (c <= 0 && std::abs(o[up]) <= half) return true;  // starts inside
-        if (a > 1e-12f && c > 0) {
-            const btScalar disc = b * b - a * c;
-            if (disc >= 0) {
-                const btScalar ts = (-b - std::sqrt(disc)) / a;
-                const btScalar y = o[up] + d[up] * ts;
-                if (ts >= 0 && ts <= 1 && std::abs(y) <= half) {
-                    t = ts;
-                    n = o + d * ts;
-                    n[up] = 0;
-                    n /= r;
-                    found = true;
-                }
-            }
-        }
-        for (const btVector3& cap : {axisEnd, -axisEnd}) {
-            btScalar tc;
-            btVector3 nc;
-            const btVector3 m = o - cap;
-            if (m.length2() <= r * r) return true;  // starts inside a cap
-            if (sphere(cap, r, tc, nc) && (!found || tc < t)) {
-                t = tc;
-                n = nc;
-                found = true;
-            }
-        }
-        if (!found) return true;
+    float f;
+    Vec3 n;
+    if (physics_detail::RayPrimitive(ToVec(from), ToVec(to - from), primitive, f, n) ==
+        Answer::Hit) {
+        fraction = f;
+        normal = ToBt(n);
     }
-    fraction = t;
-    normal = basis * n;
     return true;
 }
 
@@ -225,7 +135,8 @@ struct AllRays : btCollisionWorld::RayResultCallback {
     }
 };
 
-/// Sweep results, nearest only or all; drops starting contacts that the motion leaves.
+/// Sweep results, nearest only or all; drops starting contacts that the motion leaves. A capsule
+/// or sphere cast meets boxes, spheres and capsules in closed form, before Bullet's convex cast.
 struct Sweep : btCollisionWorld::ConvexResultCallback {
     const Filter& filter;
     btVector3 direction;
@@ -239,34 +150,54 @@ struct Sweep : btCollisionWorld::ConvexResultCallback {
         int triangle;
     };
     std::vector<Entry> entries;
+    /// The cast shape as cap centres and radius, when it is a capsule or a sphere.
+    std::optional<Primitive> cast;
     Sweep(const Filter& f, const Vec3& dir, float len, bool keepAll)
         : filter(f), direction(ToBt(dir)), length(len), all(keepAll) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return filter.Accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        Collider* accepted = filter.Accept(object);
+        if (!accepted || !cast) return accepted != nullptr;
+        SweepContact contact;
+        switch (SweepCapsule(cast->a, cast->b, cast->radius, ToVec(direction) * length,
+                             PrimitiveOf(*object), contact)) {
+            case Answer::Unknown:
+                return true;
+            case Answer::Hit:
+                const_cast<Sweep*>(this)->Record(
+                    {accepted, contact.fraction, contact.normal, contact.point, -1});
+                return false;
+            case Answer::Miss:
+                return false;
+        }
+        return true;
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
         btVector3 normal = normalInWorld ? r.m_hitNormalLocal
                                          : r.m_hitCollisionObject->getWorldTransform().getBasis() *
                                                r.m_hitNormalLocal;
         if (normal.length2() > 0) normal.normalize();
-        if (r.m_hitFraction * length <= kContactDistance &&
-            normal.dot(direction) > -kParallelCosine)
-            return m_closestHitFraction;  // touching at the start and not moving into it
         auto* collider = static_cast<Collider*>(r.m_hitCollisionObject->getUserPointer());
-        const Entry entry{collider, r.m_hitFraction, ToVec(normal), ToVec(r.m_hitPointLocal),
-                          TriangleOf(r.m_localShapeInfo)};
+        Record({collider, r.m_hitFraction, ToVec(normal), ToVec(r.m_hitPointLocal),
+                TriangleOf(r.m_localShapeInfo)});
+        return m_closestHitFraction;
+    }
+    void Record(const Entry& entry) {
+        if (entry.fraction * length <= kContactDistance &&
+            math::Dot(entry.normal, ToVec(direction)) > -kParallelCosine)
+            return;  // touching at the start and not moving into it
         if (!all) {
+            if (!entries.empty() && entry.fraction >= m_closestHitFraction) return;
             entries.assign(1, entry);
-            m_closestHitFraction = r.m_hitFraction;
-            return r.m_hitFraction;
+            m_closestHitFraction = entry.fraction;
+            return;
         }
         for (auto& e : entries)
-            if (e.collider == collider) {
-                if (r.m_hitFraction < e.fraction) e = entry;
-                return m_closestHitFraction;
+            if (e.collider == entry.collider) {
+                if (entry.fraction < e.fraction) e = entry;
+                return;
             }
         entries.push_back(entry);
-        return m_closestHitFraction;
     }
 };
 
@@ -276,9 +207,17 @@ struct Overlaps : btCollisionWorld::ContactResultCallback {
     std::span<Collider*> results;
     int count = 0;
     std::vector<Collider*>* all = nullptr;  // instead of `results` when set
+    /// The query shape, met in closed form where both shapes allow it.
+    Primitive probe;
     Overlaps(const Filter& f, std::span<Collider*> out) : filter(f), results(out) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return filter.Accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        Collider* accepted = filter.Accept(object);
+        if (!accepted || probe.kind == Primitive::Kind::None) return accepted != nullptr;
+        bool overlaps;
+        if (!PrimitivesOverlap(probe, PrimitiveOf(*object), kTouchSlop, overlaps)) return true;
+        if (overlaps) const_cast<Overlaps*>(this)->Record(accepted);
+        return false;
     }
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
                              const btCollisionObjectWrapper* b, int, int) override {
@@ -286,18 +225,19 @@ struct Overlaps : btCollisionWorld::ContactResultCallback {
         const btCollisionObject* other = a->getCollisionObject() == filter.self
                                              ? b->getCollisionObject()
                                              : a->getCollisionObject();
-        auto* collider = static_cast<Collider*>(other->getUserPointer());
-        if (!collider) return 0;
+        if (auto* collider = static_cast<Collider*>(other->getUserPointer())) Record(collider);
+        return 0;
+    }
+    void Record(Collider* collider) {
         if (all) {
             if (std::find(all->begin(), all->end(), collider) == all->end())
                 all->push_back(collider);
-            return 0;
+            return;
         }
         for (int i = 0; i < count; ++i)
-            if (results[static_cast<std::size_t>(i)] == collider) return 0;
+            if (results[static_cast<std::size_t>(i)] == collider) return;
         if (count < static_cast<int>(results.size()))
             results[static_cast<std::size_t>(count++)] = collider;
-        return 0;
     }
 };
 
@@ -324,13 +264,67 @@ struct PhysicsWorld::Impl {
     std::vector<Pair> lastPairs;
     std::vector<Collider*> touching;
 
+    // Trigger delivery, reused step after step so that a steady state allocates nothing.
+    enum class Phase : uint8_t { Enter, Stay, Exit };
+    struct Call {
+        Phase phase;
+        Ref<Collider> a, b;
+        /// The components told about it on each side, in `receivers`.
+        uint32_t beginA, endA, beginB, endB;
+    };
+    std::vector<Pair> pairs;
+    std::vector<Call> calls;
+    std::vector<Component*> receivers;
+    std::vector<std::size_t> exits;
+    uint64_t triggerStep = 0;
+
+    /// The components told about `collider`'s triggers this step (its object's, then its
+    /// rigid body's object's), gathered once per collider and step.
+    std::pair<uint32_t, uint32_t> ReceiversOf(Collider& collider) {
+        Body* body = collider.body_;
+        if (body && body->receiverStep == triggerStep)
+            return {body->receiverBegin, body->receiverEnd};
+        const auto begin = static_cast<uint32_t>(receivers.size());
+        GameObject& own = collider.gameObject();
+        for (const auto& c : own.components())
+            receivers.push_back(c.get());
+        if (Rigidbody* rb = collider.attachedRigidbody(); rb && &rb->gameObject() != &own)
+            for (const auto& c : rb->gameObject().components())
+                receivers.push_back(c.get());
+        const auto end = static_cast<uint32_t>(receivers.size());
+        if (body) {
+            body->receiverStep = triggerStep;
+            body->receiverBegin = begin;
+            body->receiverEnd = end;
+        }
+        return {begin, end};
+    }
+
     Impl() {
         // Static objects are moved by us (with updateSingleAabb); the step updates the rest.
         bullet.setForceUpdateAllAabbs(false);
+        // Pairs only matter to falling bodies, and the step finds them; moving a collision
+        // object need not look for its new pairs there and then.
+        broadphase.m_deferedcollide = true;
+    }
+
+    static void RememberLocal(Body& body) {
+        const Transform& t = body.collider->transform();
+        body.root = t.parent() == nullptr;
+        body.localPosition = t.localPosition();
+        body.localRotation = t.localRotation();
+        body.localScale = t.localScale();
+    }
+
+    static bool Unmoved(const Body& body) {
+        const Transform& t = body.collider->transform();
+        return body.root && t.parent() == nullptr && t.localPosition() == body.localPosition &&
+               t.localRotation() == body.localRotation && t.localScale() == body.localScale;
     }
 
     void Place(Body& body, const ShapePose& pose) {
         body.pose = pose;
+        RememberLocal(body);
         body.object->setWorldTransform(ToBt(pose.position, pose.rotation));
         if (body.kind == BodyKind::Dynamic) {
             static_cast<btRigidBody*>(body.object.get())
@@ -348,8 +342,12 @@ struct PhysicsWorld::Impl {
         if (version == syncedVersion) return;
         syncedVersion = version;
         for (auto& body : bodies) {
+            if (Unmoved(*body)) continue;
             const ShapePose pose = body->collider->pose();
-            if (Same(pose, body->pose)) continue;
+            if (Same(pose, body->pose)) {
+                RememberLocal(*body);
+                continue;
+            }
             if (pose.scale != body->pose.scale) {
                 btCollisionShape* shape = body->collider->shape(pose.scale);
                 if (shape) body->object->setCollisionShape(shape);
@@ -413,6 +411,18 @@ void PhysicsWorld::SetGravity(const Vec3& gravity) {
 
 // --- membership ---------------------------------------------------------------------------------
 
+namespace {
+/// Whether any collider but `except` sits on `t`'s object or below it.
+bool CarriesColliders(const Transform& t, const Collider& except) {
+    for (const auto& component : t.gameObject().components())
+        if (auto* other = dynamic_cast<Collider*>(component.get()); other && other != &except)
+            return true;
+    for (const Transform* child : t.children())
+        if (CarriesColliders(*child, except)) return true;
+    return false;
+}
+}  // namespace
+
 void PhysicsWorld::Add(Collider& collider) {
     if (collider.body_) return;
     const ShapePose pose = collider.pose();
@@ -464,6 +474,7 @@ void PhysicsWorld::Add(Collider& collider) {
     body->object->setUserPointer(&collider);
     body->object->setWorldTransform(ToBt(pose.position, pose.rotation));
     body->pose = pose;
+    Impl::RememberLocal(*body);
     if (body->kind == BodyKind::Dynamic) {
         auto* rb = static_cast<btRigidBody*>(body->object.get());
         impl_->bullet.addRigidBody(rb, group, mask);
@@ -474,6 +485,13 @@ void PhysicsWorld::Add(Collider& collider) {
     } else {
         impl_->bullet.addCollisionObject(body->object.get(), group, mask);
     }
+    // Colliders above this one or beside it on its object carry it when they move.
+    for (Transform* t = &collider.transform(); t; t = t->parent())
+        for (const auto& component : t->gameObject().components())
+            if (auto* other = dynamic_cast<Collider*>(component.get());
+                other && other != &collider && other->body_)
+                other->body_->carriesOthers = true;
+    body->carriesOthers = CarriesColliders(collider.transform(), collider);
     body->index = impl_->bodies.size();
     collider.body_ = body.get();
     impl_->bodies.push_back(std::move(body));
@@ -514,6 +532,17 @@ void PhysicsWorld::Refresh(Rigidbody& rigidbody) {
 
 // --- stepping -----------------------------------------------------------------------------------
 
+void PhysicsWorld::SetColliderPosition(Collider& collider, const Vec3& position) {
+    const bool synced = impl_->syncedVersion == world_->transformVersion();
+    collider.transform().SetPosition(position);
+    Body* body = collider.body_;
+    if (!synced || !body || body->carriesOthers) return;
+    const ShapePose pose = collider.pose();
+    if (pose.scale != body->pose.scale) return;  // a new shape: the full sync builds it
+    impl_->Place(*body, pose);
+    impl_->syncedVersion = world_->transformVersion();
+}
+
 void PhysicsWorld::SyncTransforms() {
     impl_->Sync(world_->transformVersion());
 }
@@ -547,82 +576,91 @@ void PhysicsWorld::FixedStep(float dt) {
             const Vec3 origin = rotation * (c.ShapeOrigin() * body.pose.scale);
             c.transform().SetPositionAndRotation(ToVec(t.getOrigin()) - origin, rotation);
             body.pose = c.pose();
+            Impl::RememberLocal(body);
         }
         SyncTransforms();
     }
 
     // Trigger pairs of this step, in a stable order.
-    std::vector<Impl::Pair> pairs;
+    std::vector<Impl::Pair>& pairs = m.pairs;
+    pairs.clear();
     for (auto& body : m.bodies) {
         if (!body->collider->isTrigger) continue;
         Filter filter{LayerMask::Everything(), true, body->object.get()};
         m.touching.clear();
         Overlaps overlaps(filter, {});
         overlaps.all = &m.touching;
+        overlaps.probe = PrimitiveOf(*body->object);
         m.bullet.contactTest(body->object.get(), overlaps);
         for (Collider* other : m.touching) {
             Collider* a = std::min(body->collider, other);
             Collider* b = std::max(body->collider, other);
-            pairs.push_back({a, b, Ref<Collider>(a), Ref<Collider>(b)});
+            pairs.push_back({a, b, {}, {}});
         }
     }
     std::sort(pairs.begin(), pairs.end());
     pairs.erase(std::unique(pairs.begin(), pairs.end(),
                             [](const auto& x, const auto& y) { return x.SameAs(y); }),
                 pairs.end());
+    for (auto& pair : pairs) {
+        pair.refA = Ref<Collider>(pair.a);
+        pair.refB = Ref<Collider>(pair.b);
+    }
 
-    enum class Phase { Enter, Stay, Exit };
-    struct Call {
-        Phase phase;
-        Ref<Collider> a, b;
+    using Phase = Impl::Phase;
+    ++m.triggerStep;
+    m.calls.clear();
+    m.receivers.clear();
+    auto call = [&m](Phase phase, const Impl::Pair& p) {
+        const auto [beginA, endA] = m.ReceiversOf(*p.a);
+        const auto [beginB, endB] = m.ReceiversOf(*p.b);
+        m.calls.push_back({phase, p.refA, p.refB, beginA, endA, beginB, endB});
     };
-    std::vector<Call> calls;
     auto alive = [](const Impl::Pair& p) { return p.refA.Get() == p.a && p.refB.Get() == p.b; };
+    // Both lists are sorted: one walk pairs them up. Exits follow the pairs of this step.
+    m.exits.clear();
+    std::size_t j = 0;
     for (const auto& pair : pairs) {
-        const auto it = std::lower_bound(m.lastPairs.begin(), m.lastPairs.end(), pair);
-        const bool before = it != m.lastPairs.end() && it->SameAs(pair) && alive(*it);
-        calls.push_back({before ? Phase::Stay : Phase::Enter, pair.refA, pair.refB});
+        for (; j < m.lastPairs.size() && m.lastPairs[j] < pair; ++j)
+            m.exits.push_back(j);
+        const bool before =
+            j < m.lastPairs.size() && m.lastPairs[j].SameAs(pair) && alive(m.lastPairs[j]);
+        if (j < m.lastPairs.size() && m.lastPairs[j].SameAs(pair) && !before) m.exits.push_back(j);
+        if (j < m.lastPairs.size() && m.lastPairs[j].SameAs(pair)) ++j;
+        call(before ? Phase::Stay : Phase::Enter, pair);
     }
-    for (const auto& last : m.lastPairs) {
-        const auto it = std::lower_bound(pairs.begin(), pairs.end(), last);
-        if (it != pairs.end() && it->SameAs(last) && alive(last)) continue;
-        calls.push_back({Phase::Exit, last.refA, last.refB});
-    }
-    m.lastPairs = std::move(pairs);
+    for (; j < m.lastPairs.size(); ++j)
+        m.exits.push_back(j);
+    for (const std::size_t k : m.exits)
+        if (alive(m.lastPairs[k])) call(Phase::Exit, m.lastPairs[k]);
+    std::swap(m.lastPairs, m.pairs);
 
-    // Callbacks may move, disable or destroy anything, so every target is looked up again.
-    auto deliver = [](Phase phase, const Ref<Collider>& self, const Ref<Collider>& other) {
-        Collider* mine = self.Get();
-        Collider* theirs = other.Get();
-        if (!mine || !theirs) return;
-        std::vector<GameObject*> objects{&mine->gameObject()};
-        if (Rigidbody* rb = mine->attachedRigidbody(); rb && &rb->gameObject() != objects[0])
-            objects.push_back(&rb->gameObject());
-        for (GameObject* object : objects) {
-            std::vector<Ref<Component>> targets;
-            for (const auto& c : object->components())
-                targets.emplace_back(c.get());
-            for (const auto& target : targets) {
-                Component* c = target.Get();
-                Collider* still = other.Get();
-                if (!c || !still || !c->isActiveAndEnabled()) continue;
-                switch (phase) {
-                    case Phase::Enter:
-                        c->OnTriggerEnter(*still);
-                        break;
-                    case Phase::Stay:
-                        c->OnTriggerStay(*still);
-                        break;
-                    case Phase::Exit:
-                        c->OnTriggerExit(*still);
-                        break;
-                }
+    // Callbacks may move, disable or destroy anything: the colliders are looked up again
+    // before every pair. Destruction waits for the end of the frame, so what was found here
+    // stays valid through the step.
+    auto deliver = [&m](Phase phase, const Ref<Collider>& self, const Ref<Collider>& other,
+                        uint32_t begin, uint32_t end) {
+        Collider* still = other.Get();
+        if (!self.Get() || !still) return;
+        for (uint32_t i = begin; i < end; ++i) {
+            Component* c = m.receivers[i];
+            if (!c->isActiveAndEnabled()) continue;
+            switch (phase) {
+                case Phase::Enter:
+                    c->OnTriggerEnter(*still);
+                    break;
+                case Phase::Stay:
+                    c->OnTriggerStay(*still);
+                    break;
+                case Phase::Exit:
+                    c->OnTriggerExit(*still);
+                    break;
             }
         }
     };
-    for (const auto& call : calls) {
-        deliver(call.phase, call.a, call.b);
-        deliver(call.phase, call.b, call.a);
+    for (const auto& c : m.calls) {
+        deliver(c.phase, c.a, c.b, c.beginA, c.endA);
+        deliver(c.phase, c.b, c.a, c.beginB, c.endB);
     }
 }
 
@@ -706,6 +744,9 @@ int SweepShape(PhysicsWorld::Impl& m, const btConvexShape& shape, const Vec3& or
     if (reach < 0) return 0;
     Sweep callback(filter, dir, reach, all);
     const btQuaternion q = ToBt(rotation);
+    if (const Primitive cast = PrimitiveOf(shape, btTransform(q, ToBt(origin)));
+        cast.kind == Primitive::Kind::Capsule)
+        callback.cast = cast;
     m.bullet.convexSweepTest(&shape, btTransform(q, ToBt(origin)),
                              btTransform(q, ToBt(origin + dir * reach)), callback, 0);
     for (const auto& e : callback.entries) {
@@ -799,6 +840,7 @@ int Overlap(PhysicsWorld::Impl& m, btCollisionShape& shape, const Vec3& centre,
     probe.setWorldTransform(ToBt(centre, rotation));
     const Filter filter{mask, triggers, &probe};
     Overlaps callback(filter, results);
+    callback.probe = PrimitiveOf(probe);
     m.bullet.contactTest(&probe, callback);
     return callback.count;
 }
@@ -835,6 +877,39 @@ int PhysicsWorld::OverlapCapsule(const Vec3& point1, const Vec3& point2, float r
                    TriggersOn(triggers, queriesHitTriggers));
 }
 
+// --- candidates for closed-form queries ------------------------------------------------------
+
+void PhysicsWorld::GatherCandidates(const Vec3& min, const Vec3& max, LayerMask mask,
+                                    QueryTriggerInteraction triggers, const Collider* ignore,
+                                    std::vector<Candidate>& out) {
+    out.clear();
+    SyncTransforms();
+    struct Gather : btBroadphaseAabbCallback {
+        Filter filter;
+        const Collider* ignore;
+        std::vector<Candidate>* out;
+        bool process(const btBroadphaseProxy* proxy) override {
+            const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            Collider* collider = filter.Accept(object);
+            if (!collider || collider == ignore) return true;
+            Candidate& c = out->emplace_back();
+            c.collider = collider;
+            c.primitive = PrimitiveOf(*object);
+            c.min = ToVec(proxy->m_aabbMin);
+            c.max = ToVec(proxy->m_aabbMax);
+            if (c.primitive.kind != Primitive::Kind::None)
+                BoundingSphere(c.primitive, c.boundCentre, c.boundRadius);
+            else
+                c.boundRadius = std::numeric_limits<float>::infinity();
+            return true;
+        }
+    } gather;
+    gather.filter = {mask, TriggersOn(triggers, queriesHitTriggers)};
+    gather.ignore = ignore;
+    gather.out = &out;
+    impl_->broadphase.aabbTest(ToBt(min), ToBt(max), gather);
+}
+
 // --- penetration
 // ----------------------------------------------------------------------------------
 
@@ -848,6 +923,9 @@ std::optional<Penetration> PhysicsWorld::ComputePenetration(
     const Quat rotA = math::Normalized(rotationA), rotB = math::Normalized(rotationB);
     const Vec3 originA = positionA + rotA * (a.ShapeOrigin() * scaleA);
     const Vec3 originB = positionB + rotB * (b.ShapeOrigin() * scaleB);
+    if (const auto known = ClosedFormPenetration(PrimitiveOf(*shapeA, ToBt(originA, rotA)),
+                                                 PrimitiveOf(*shapeB, ToBt(originB, rotB))))
+        return *known;
     btCollisionObject objectA, objectB;
     objectA.setCollisionShape(shapeA);
     objectB.setCollisionShape(shapeB);

@@ -26,6 +26,9 @@ namespace survival {
 class World;
 class Collider;
 class Rigidbody;
+namespace physics_detail {
+struct Candidate;
+}
 
 inline constexpr float kInfiniteDistance = std::numeric_limits<float>::infinity();
 
@@ -105,6 +108,10 @@ class PhysicsWorld final : public WorldSystem {
                                                   const Quat& rotationA, const Collider& b,
                                                   const Vec3& positionB, const Quat& rotationB);
 
+    /// Moves the object of `collider` to `position`. When nothing else moved since the last
+    /// sync and no other collider rides on that object, only its collision object is brought
+    /// in step, instead of every one at the next query (a character's move).
+    void SetColliderPosition(Collider& collider, const Vec3& position);
     /// Brings every collision object to its transform now (queries do this by themselves).
     void SyncTransforms();
     /// One physics step: sync, integrate dynamic bodies, then trigger callbacks.
@@ -115,6 +122,12 @@ class PhysicsWorld final : public WorldSystem {
     void Remove(Collider& collider);
     /// Rebuilds the collision objects of the colliders that move with `body`.
     void Refresh(Rigidbody& body);
+
+    /// Every enabled collider in `mask` (triggers per policy) but `ignore` whose broadphase box
+    /// touches [min, max], with its shape; the closed-form queries (NearbyColliders) use it.
+    void GatherCandidates(const Vec3& min, const Vec3& max, LayerMask mask,
+                          QueryTriggerInteraction triggers, const Collider* ignore,
+                          std::vector<physics_detail::Candidate>& out);
 
     /// Bullet and the bookkeeping behind the interface (used by the implementation only).
     struct Impl;

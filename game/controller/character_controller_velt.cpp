@@ -4,11 +4,13 @@
 #include <cmath>
 #include <limits>
 
+#include <glm/common.hpp>
+
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/math/scalar.h"
 #include "engine/physics/capsule_collider.h"
-#include "engine/physics/capsule_penetration.h"
+#include "engine/physics/nearby_colliders.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 
@@ -49,29 +51,6 @@ bool SteeperThan(float slopeAngle, float limit) {
 }
 
 }  // namespace
-
-// Every cast of the controller starts inside its own collider. Bullet resolves that coincident
-// pair with its slowest penetration solver (tens of microseconds per cast) before the result
-// could be dropped, so the collider is hidden from the controller's trigger-ignoring queries
-// while one of its operations runs. Nested scopes restore what they found.
-class CharacterControllerVelt::OwnColliderHidden {
-  public:
-    explicit OwnColliderHidden(CapsuleCollider* collider) : collider_(collider) {
-        if (collider_) {
-            wasTrigger_ = collider_->isTrigger;
-            collider_->isTrigger = true;
-        }
-    }
-    ~OwnColliderHidden() {
-        if (collider_) collider_->isTrigger = wasTrigger_;
-    }
-    OwnColliderHidden(const OwnColliderHidden&) = delete;
-    OwnColliderHidden& operator=(const OwnColliderHidden&) = delete;
-
-  private:
-    CapsuleCollider* collider_;
-    bool wasTrigger_ = false;
-};
 
 std::string SlidingStateName(SlidingState state) {
     switch (state) {
@@ -131,7 +110,6 @@ CharacterControllerVelt::CharacterControllerVelt() {
     m_CollisionInfoDictionary.reserve(16);
     m_PenetrationInfoColliders.assign(k_MaxOverlapColliders, nullptr);
     m_OverlapCapsuleColliders.assign(k_MaxOverlapColliders, nullptr);
-    hits_.reserve(16);
     broadcast_.reserve(16);
 }
 
@@ -199,6 +177,19 @@ PhysicsWorld& CharacterControllerVelt::physics() {
     return PhysicsWorld::Of(world());
 }
 
+void CharacterControllerVelt::MoveObjectTo(const Vec3& position) {
+    if (m_CapsuleCollider)
+        physics().SetColliderPosition(*m_CapsuleCollider, position);
+    else
+        transform().SetPosition(position);
+}
+
+NearbyColliders& CharacterControllerVelt::nearby() {
+    if (!nearby_) nearby_ = std::make_unique<NearbyColliders>(physics());
+    nearby_->SetFilter(collisionLayerMask, triggerQuery, m_CapsuleCollider);
+    return *nearby_;
+}
+
 float CharacterControllerVelt::StepDuration() const {
     return time().deltaTime();
 }
@@ -206,14 +197,17 @@ float CharacterControllerVelt::StepDuration() const {
 // --- geometry -----------------------------------------------------------------------------------
 
 float CharacterControllerVelt::scaledRadius() const {
+    if (moving_) return moveGeometry_.scaledRadius;
     return radius * MaxComponent(transform().lossyScale());
 }
 
 float CharacterControllerVelt::scaledHeight() const {
+    if (moving_) return moveGeometry_.scaledHeight;
     return height * transform().lossyScale().y;
 }
 
 Vec3 CharacterControllerVelt::transformedCenter() const {
+    if (moving_) return moveGeometry_.transformedCenter;
     return transform().TransformVector(center);
 }
 
@@ -269,8 +263,7 @@ CollisionFlags CharacterControllerVelt::Move(const Vec3& moveVector) {
 }
 
 void CharacterControllerVelt::SetPosition(const Vec3& position, bool updateGrounded) {
-    const OwnColliderHidden hidden(m_CapsuleCollider);
-    transform().SetPosition(position);
+    MoveObjectTo(position);
     if (updateGrounded) UpdateGrounded(CollisionFlags::None, true);
 }
 
@@ -294,13 +287,22 @@ void CharacterControllerVelt::MoveInternal(const Vec3& moveVector, bool slideWhe
     }
 
     {
-        const OwnColliderHidden hidden(m_CapsuleCollider);
+        // Neither the capsule's size nor the object's turn changes during a move.
+        moveGeometry_ = {scaledRadius(), scaledHeight(), transformedCenter()};
+        moving_ = true;
+        // Every query of the move lies within reach of where it starts.
+        const float reach = math::Magnitude(moveVector) + stepOffset +
+                            2 * (scaledRadius() + skinWidth) + k_MoveRegionMargin;
+        const Vec3 top = GetTopSphereWorldPosition(m_StartPosition);
+        const Vec3 bottom = GetBottomSphereWorldPosition(m_StartPosition);
+        nearby().Gather(Bounds::FromMinMax(glm::min(top, bottom) - Vec3(reach),
+                                           glm::max(top, bottom) + Vec3(reach)));
         MoveLoop(moveVector, tryToStickToGround, slideWhenMovingDown, doNotStepOffset);
         if (StepClimbedTooHigh()) {
             // A step that comes down on the edge of a ledge higher than the step height
             // would count as ground there, and the next step would climb on from it; such a
             // move is made again as if there were no step.
-            transform().SetPosition(m_StartPosition);
+            MoveObjectTo(m_StartPosition);
             collisionFlags_ = CollisionFlags::None;
             m_CollisionInfoColliders.clear();
             m_CollisionInfoDictionary.clear();
@@ -308,6 +310,8 @@ void CharacterControllerVelt::MoveInternal(const Vec3& moveVector, bool slideWhe
             MoveLoop(moveVector, tryToStickToGround, slideWhenMovingDown, true);
         }
         UpdateGrounded(collisionFlags_, tryToStickToGround || moveVector.y <= 0);
+        nearby().Release();
+        moving_ = false;
     }
 
     // A zero-length step (a paused clock) has no velocity rather than an infinite one.
@@ -400,7 +404,7 @@ void CharacterControllerVelt::MoveLoop(const Vec3& moveVector, bool tryToStickTo
         }
     }
 
-    transform().SetPosition(position);
+    MoveObjectTo(position);
 }
 
 bool CharacterControllerVelt::MoveMajorStep(Vec3& moveVector, bool canSlide, bool tryGrounding,
@@ -608,7 +612,6 @@ void CharacterControllerVelt::BroadcastCollisionEvent() {
 // --- grounded test and penetration ------------------------------------------------------------
 
 void CharacterControllerVelt::UpdateGrounded(CollisionFlags movedFlags, bool doDownCast) {
-    const OwnColliderHidden hidden(m_CapsuleCollider);
     if (HasFlag(movedFlags, CollisionFlags::Below))
         isGrounded_ = true;
     else if (doDownCast)
@@ -622,7 +625,6 @@ bool CharacterControllerVelt::CheckCollisionBelow(float distance, const Vec3& po
                                                   const Vec3& offset, bool useSecondSphereCast,
                                                   bool adjustPositionSlightly,
                                                   RaycastHit* hitInfo) {
-    const OwnColliderHidden hidden(m_CapsuleCollider);
     const float lift = adjustPositionSlightly ? k_CollisionOffset : 0;
     RaycastHit hit;
     if (SmallSphereCast(vec3::down, skinWidth + distance, hit, offset, true, position)) {
@@ -642,14 +644,13 @@ bool CharacterControllerVelt::CheckCollisionBelow(float distance, const Vec3& po
 bool CharacterControllerVelt::GetPenetrationInfo(float& distance, Vec3& direction,
                                                  const Vec3& position, bool includeSkinWidth,
                                                  const Vec3* offset, const RaycastHit* hit) {
-    const OwnColliderHidden hidden(m_CapsuleCollider);
     distance = 0;
     direction = vec3::zero;
     const Vec3 o = offset ? *offset : vec3::zero;
     const float extra = includeSkinWidth ? skinWidth : 0;
-    const int count = physics().OverlapCapsule(
-        GetTopSphereWorldPosition(position) + o, GetBottomSphereWorldPosition(position) + o,
-        scaledRadius() + extra, m_PenetrationInfoColliders, collisionLayerMask, triggerQuery);
+    const int count = nearby().OverlapCapsule(GetTopSphereWorldPosition(position) + o,
+                                              GetBottomSphereWorldPosition(position) + o,
+                                              scaledRadius() + extra, m_PenetrationInfoColliders);
     if (count <= 0) return false;
 
     Vec3 total{0, 0, 0};
@@ -690,8 +691,7 @@ bool CharacterControllerVelt::ComputePenetration(const Vec3& offset, const Colli
     const float h = (height + 2 * extra) * scale.y;
     const Vec3 c = position + offset + transformedCenter();
     const Vec3 half = vec3::up * std::max(h * 0.5f - r, 0.0f);
-    const auto penetration =
-        CapsulePenetration::Of(world()).Compute(c + half, c - half, r, collider);
+    const auto penetration = nearby().CapsulePenetration(c + half, c - half, r, collider);
     if (!penetration) return false;
     direction = penetration->direction;
     distance = penetration->distance;
@@ -700,50 +700,48 @@ bool CharacterControllerVelt::ComputePenetration(const Vec3& offset, const Colli
 
 // --- casts --------------------------------------------------------------------------------------
 
-bool CharacterControllerVelt::NearestNotOwn(RaycastHit& hit) {
-    for (const RaycastHit& candidate : hits_) {
-        Collider* collider = candidate.collider.Get();
-        if (!collider || collider == m_CapsuleCollider) continue;
-        hit = candidate;
-        return true;
-    }
-    return false;
-}
-
 bool CharacterControllerVelt::SweepSphere(const Vec3& origin, float r, const Vec3& direction,
                                           float length, RaycastHit& hit) {
     if (IsEqualToZero(math::SqrMagnitude(direction))) return false;  // no direction, no hit
-    physics().SphereCastAll(origin, r, direction, hits_, length, collisionLayerMask, triggerQuery);
-    return NearestNotOwn(hit);
+    return nearby().SphereCast(origin, r, direction, length, hit);
 }
 
 bool CharacterControllerVelt::SweepCapsule(const Vec3& top, const Vec3& bottom, float r,
                                            const Vec3& direction, float length, RaycastHit& hit) {
     if (IsEqualToZero(math::SqrMagnitude(direction))) return false;
-    physics().CapsuleCastAll(top, bottom, r, direction, hits_, length, collisionLayerMask,
-                             triggerQuery);
-    return NearestNotOwn(hit);
+    return nearby().CapsuleCast(top, bottom, r, direction, length, hit);
 }
 
 bool CharacterControllerVelt::Ray(const Vec3& origin, const Vec3& direction, float length,
                                   RaycastHit& hit) {
     if (IsEqualToZero(math::SqrMagnitude(direction))) return false;
-    physics().RaycastAll(origin, direction, hits_, length, collisionLayerMask, triggerQuery);
-    return NearestNotOwn(hit);
+    return nearby().Raycast(origin, direction, length, hit);
 }
 
 void CharacterControllerVelt::CapsuleCast(const Vec3& direction, float distance,
                                           const Vec3& position, const Vec3& offset, bool& smallHit,
                                           RaycastHit& smallHitInfo, bool& bigHit,
                                           RaycastHit& bigHitInfo) {
-    smallHit = SmallCapsuleCast(direction, distance, smallHitInfo, offset, position);
-    bigHit = BigCapsuleCast(direction, distance, bigHitInfo, offset, position);
+    smallHit = bigHit = false;
+    if (IsEqualToZero(math::SqrMagnitude(direction))) return;
+    // The small and the big capsule share their core and direction: one search serves both.
+    const float r = scaledRadius();
+    NearbyColliders::SweepQuery queries[2];
+    queries[0].radius = r;
+    queries[0].maxDistance = distance + r;
+    queries[1].radius = r + skinWidth;
+    queries[1].maxDistance = distance + r + skinWidth;
+    nearby().Sweeps(GetTopSphereWorldPosition(position) + offset,
+                    GetBottomSphereWorldPosition(position) + offset, direction, queries);
+    smallHit = queries[0].found && queries[0].hit.distance <= distance;
+    bigHit = queries[1].found && queries[1].hit.distance <= distance;
+    if (smallHit) smallHitInfo = queries[0].hit;
+    if (bigHit) bigHitInfo = queries[1].hit;
 }
 
 bool CharacterControllerVelt::SmallSphereCast(const Vec3& direction, float distance,
                                               RaycastHit& hit, const Vec3& offset,
                                               bool useBottomSphere, const Vec3& position) {
-    const OwnColliderHidden hidden(m_CapsuleCollider);
     const float extra = scaledRadius();
     const Vec3 centre = (useBottomSphere ? GetBottomSphereWorldPosition(position)
                                          : GetTopSphereWorldPosition(position)) +
@@ -807,13 +805,11 @@ void CharacterControllerVelt::ValidateCapsule(bool updateCapsuleCollider, Vec3& 
 }
 
 bool CharacterControllerVelt::CanSetHeightAndCenter(float newHeight, const Vec3& newCenter) {
-    const OwnColliderHidden hidden(m_CapsuleCollider);
     const float h = ValidateHeight(newHeight);
     const float r = scaledRadius();
     const Vec3 top = GetTopSphereWorldPositionSimulated(newCenter, r, h);
     const Vec3 bottom = GetBottomSphereWorldPositionSimulated(newCenter, r, h);
-    const int count = physics().OverlapCapsule(top, bottom, radius, m_OverlapCapsuleColliders,
-                                               collisionLayerMask, triggerQuery);
+    const int count = nearby().OverlapCapsule(top, bottom, radius, m_OverlapCapsuleColliders);
     for (int i = 0; i < count; ++i) {
         Collider* collider = m_OverlapCapsuleColliders[static_cast<std::size_t>(i)];
         if (collider && collider != m_CapsuleCollider) return false;
@@ -836,7 +832,6 @@ bool CharacterControllerVelt::CanSetHeight(float newHeight, bool preserveFootPos
 
 bool CharacterControllerVelt::TrySetHeight(float newHeight, bool preserveFootPosition,
                                            bool checkForPenetration, bool updateGrounded) {
-    const OwnColliderHidden hidden(m_CapsuleCollider);
     if (checkForPenetration && !CanSetHeight(newHeight, preserveFootPosition)) return false;
     const float h = ValidateHeight(newHeight);
     Vec3 position = transform().position();
@@ -861,13 +856,12 @@ bool CharacterControllerVelt::TrySetHeight(float newHeight, bool preserveFootPos
         result = false;
     }
     if (updateGrounded) UpdateGrounded(CollisionFlags::None, true);
-    transform().SetPosition(position);
+    MoveObjectTo(position);
     return result;
 }
 
 bool CharacterControllerVelt::TrySetCenter(const Vec3& newCenter, bool checkForPenetration,
                                            bool updateGrounded) {
-    const OwnColliderHidden hidden(m_CapsuleCollider);
     if (checkForPenetration && !CanSetCenter(newCenter)) return false;
     const Vec3 oldCenter = center;
     Vec3 position = transform().position();
@@ -883,13 +877,12 @@ bool CharacterControllerVelt::TrySetCenter(const Vec3& newCenter, bool checkForP
         result = false;
     }
     if (updateGrounded) UpdateGrounded(CollisionFlags::None, true);
-    transform().SetPosition(position);
+    MoveObjectTo(position);
     return result;
 }
 
 bool CharacterControllerVelt::TrySetHeightAndCenter(float newHeight, const Vec3& newCenter,
                                                     bool checkForPenetration, bool updateGrounded) {
-    const OwnColliderHidden hidden(m_CapsuleCollider);
     if (checkForPenetration && !CanSetHeightAndCenter(newHeight, newCenter)) return false;
     const Vec3 oldCenter = center;
     const float oldHeight = height;
@@ -907,7 +900,7 @@ bool CharacterControllerVelt::TrySetHeightAndCenter(float newHeight, const Vec3&
         result = false;
     }
     if (updateGrounded) UpdateGrounded(CollisionFlags::None, true);
-    transform().SetPosition(position);
+    MoveObjectTo(position);
     return result;
 }
 
@@ -927,7 +920,6 @@ bool CharacterControllerVelt::TryResetHeightAndCenter(bool checkForPenetration,
 }
 
 bool CharacterControllerVelt::Depenetrate(Vec3& currentPosition) {
-    const OwnColliderHidden hidden(m_CapsuleCollider);
     float distance;
     Vec3 direction;
     if (!GetPenetrationInfo(distance, direction, currentPosition, true)) return false;
@@ -937,14 +929,12 @@ bool CharacterControllerVelt::Depenetrate(Vec3& currentPosition) {
 
 bool CharacterControllerVelt::CheckCapsule(const Vec3& currentPosition, bool includeSkinWidth,
                                            const Vec3& offset) {
-    const OwnColliderHidden hidden(m_CapsuleCollider);
     // The controller's own collider still stands at the old place: counting it would undo
     // every resize that needed a push-out.
-    const int count =
-        physics().OverlapCapsule(GetTopSphereWorldPosition(currentPosition) + offset,
-                                 GetBottomSphereWorldPosition(currentPosition) + offset,
-                                 scaledRadius() + (includeSkinWidth ? skinWidth : 0),
-                                 m_OverlapCapsuleColliders, collisionLayerMask, triggerQuery);
+    const int count = nearby().OverlapCapsule(
+        GetTopSphereWorldPosition(currentPosition) + offset,
+        GetBottomSphereWorldPosition(currentPosition) + offset,
+        scaledRadius() + (includeSkinWidth ? skinWidth : 0), m_OverlapCapsuleColliders);
     for (int i = 0; i < count; ++i) {
         Collider* collider = m_OverlapCapsuleColliders[static_cast<std::size_t>(i)];
         if (collider && collider != m_CapsuleCollider) return true;
@@ -959,7 +949,6 @@ bool CharacterControllerVelt::IsSlideableAngle(float slopeAngle) const {
 }
 
 void CharacterControllerVelt::UpdateSlideDownSlopes() {
-    const OwnColliderHidden hidden(m_CapsuleCollider);
     if (!slideDownSlopes || !isGrounded_) {
         slidingState_ = SlidingState::NONE;
         return;

@@ -6,6 +6,7 @@
 // crawling, swimming) only where the new shape fits, and slides down slopes that are too steep.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -26,7 +27,7 @@ namespace survival {
 class CapsuleCollider;
 struct CollisionInfo;
 class PhysicsWorld;
-class CapsulePenetration;
+class NearbyColliders;
 
 /// The settings below are taken when the object wakes (defaultHeight, the default centre, the
 /// slope offset); templates set them before that, hand-built objects should be made
@@ -124,6 +125,8 @@ class CharacterControllerVelt : public Component {
     static constexpr float k_MaxAngleToUseRaycastNormal = 5;
     static constexpr float k_RaycastScaleDistance = 2;
     static constexpr float k_SlopeCheckDistanceMultiplier = 5;
+    /// Room around a move's reach for the confirmation rays, which look past what they hit.
+    static constexpr float k_MoveRegionMargin = 0.5f;
 
     CharacterControllerVelt();
     ~CharacterControllerVelt() override;
@@ -215,7 +218,6 @@ class CharacterControllerVelt : public Component {
     void LateUpdate() override;
 
   private:
-    class OwnColliderHidden;
     struct MoveVector {
         Vec3 moveVector{0, 0, 0};
         bool canSlide = true;
@@ -237,6 +239,10 @@ class CharacterControllerVelt : public Component {
     void SetRootToOffset();
     void SyncCollider();
     PhysicsWorld& physics();
+    /// Places the object, keeping the physics world in step with just this move.
+    void MoveObjectTo(const Vec3& position);
+    /// The controller's queries, never finding its own capsule.
+    NearbyColliders& nearby();
 
     void SplitMoveVector(const Vec3& moveVector, bool slideWhenMovingDown, bool doNotStepOffset);
     void MoveLoop(const Vec3& moveVector, bool tryToStickToGround, bool slideWhenMovingDown,
@@ -275,7 +281,6 @@ class CharacterControllerVelt : public Component {
     bool SweepCapsule(const Vec3& top, const Vec3& bottom, float r, const Vec3& direction,
                       float length, RaycastHit& hit);
     bool Ray(const Vec3& origin, const Vec3& direction, float length, RaycastHit& hit);
-    bool NearestNotOwn(RaycastHit& hit);
 
     Vec3 GetTopSphereWorldPositionSimulated(const Vec3& newCenter, float newScaledRadius,
                                             float newHeight) const;
@@ -322,8 +327,15 @@ class CharacterControllerVelt : public Component {
     /// Contact point of the obstacle the last sweep reacted to.
     Vec3 obstaclePoint_{0, 0, 0};
     bool initialized_ = false;
-    /// Reused by every cast so that a move does not allocate results.
-    std::vector<RaycastHit> hits_;
+    std::unique_ptr<NearbyColliders> nearby_;
+    /// The capsule's geometry while a move runs (it cannot change during one).
+    struct Geometry {
+        float scaledRadius = 0;
+        float scaledHeight = 0;
+        Vec3 transformedCenter{0, 0, 0};
+    };
+    Geometry moveGeometry_;
+    bool moving_ = false;
     std::vector<CollisionInfo> broadcast_;
 };
 

@@ -1,5 +1,6 @@
 #include "game/monsters/monster.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/anim/animator.h"
@@ -448,22 +449,32 @@ void AggroArea::OnTriggerStay(Collider& other) {
     Report(other);
 }
 
-Entity* AggroArea::EntityOf(Collider& other) {
-    Seen& seen = seen_[&other];
-    if (seen.collider.Get() != &other) {
-        if (seen_.size() > 256) seen_.clear();  // colliders come and go; start afresh
-        Seen& fresh = seen_[&other];
-        fresh.collider = &other;
-        fresh.entity = other.GetComponentInParent<Entity>();
-        return fresh.entity.Get();
+const AggroArea::Seen& AggroArea::SeenOf(Collider& other) {
+    auto it =
+        std::lower_bound(seen_.begin(), seen_.end(), &other,
+                         [](const Seen& seen, const Collider* key) { return seen.key < key; });
+    if (it != seen_.end() && it->key == &other && it->collider.Get() == &other) return *it;
+    if (it == seen_.end() || it->key != &other) {
+        if (seen_.size() > 256) {
+            seen_.clear();  // colliders come and go; start afresh
+            it = seen_.begin();
+        }
+        it = seen_.insert(it, Seen{});
     }
-    return seen.entity.Get();
+    it->key = &other;
+    it->collider = &other;
+    Entity* entity = other.GetComponentInParent<Entity>();
+    it->entity = entity;
+    it->player = dynamic_cast<const Player*>(entity) != nullptr;
+    return *it;
 }
 
 void AggroArea::Report(Collider& other) {
     Monster* monster = owner();
     if (!monster || !monster->isServer()) return;
-    if (Entity* entity = EntityOf(other)) monster->OnAggro(entity);
+    const Seen& seen = SeenOf(other);
+    if (!seen.player) return;
+    if (Entity* entity = seen.entity.Get()) monster->OnAggro(entity);
 }
 
 void RegisterMonsterComponents(ComponentRegistry& registry) {

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <random>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/math/curve.h"
@@ -172,15 +171,18 @@ class AggroArea : public Component {
 
   private:
     struct Seen {
+        const Collider* key = nullptr;
         Ref<Collider> collider;
         Ref<Entity> entity;  // none for a collider without an entity
+        /// Only players are ever targets: anything else need not be passed on.
+        bool player = false;
     };
     void Report(Collider& other);
-    Entity* EntityOf(Collider& other);
+    const Seen& SeenOf(Collider& other);
     mutable Ref<Monster> owner_;
-    /// The entity found above each collider met, since every physics step reports them all
-    /// again while they stay.
-    std::unordered_map<const Collider*, Seen> seen_;
+    /// The entity found above each collider met, sorted by collider, since every physics
+    /// step reports them all again while they stay.
+    std::vector<Seen> seen_;
 };
 
 class ComponentRegistry;

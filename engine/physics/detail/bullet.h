@@ -39,6 +39,19 @@ struct Body {
     Rigidbody* rigidbody = nullptr;             // the owner of a dynamic body
     BodyKind kind = BodyKind::Static;
     ShapePose pose;  // the pose last given to Bullet
+    /// The local values of a root transform when `pose` was taken: an unmoved root object
+    /// needs no new pose (most bodies, most of the time).
+    bool root = false;
+    /// Other colliders move with this one's transform (on its object or below it): moving it
+    /// alone cannot bring them in step.
+    bool carriesOthers = false;
+    /// Where this collider's trigger receivers sit in the physics world's list, and for
+    /// which step.
+    uint64_t receiverStep = 0;
+    uint32_t receiverBegin = 0, receiverEnd = 0;
+    Vec3 localPosition{0, 0, 0};
+    Quat localRotation{1, 0, 0, 0};
+    Vec3 localScale{1, 1, 1};
     std::size_t index = 0;
 };
 

@@ -17,6 +17,8 @@ struct Options {
     float saveInterval = 0;
     /// Most connections from one address at once.
     int maxPerAddress = 16;
+    /// Most connections at once.
+    int maxConnections = 1024;
     /// Seconds a connection may take to log in.
     float loginTimeout = 10;
     // client, host and bot

@@ -71,6 +71,8 @@ int main(int argc, char** argv) {
         ->add_option("--save-interval", options.saveInterval,
                      "seconds between two saves of everything (default: the scene's setting)")
         ->check(CLI::PositiveNumber);
+    server->add_flag("--no-monsters", options.noMonsters,
+                     "keep the monsters still (their behaviour switched off)");
     for (auto* windowed : {client, host}) {
         windowed->add_option("--screenshot", options.screenshot,
                              "write a PNG after --frames frames and exit");

@@ -21,6 +21,7 @@ struct Options {
     int maxConnections = 1024;
     /// Seconds a connection may take to log in.
     float loginTimeout = 10;
+    bool noMonsters = false;
     // client, host and bot
     std::string connect = "127.0.0.1:7777";
     std::string screenshot;

@@ -7,6 +7,7 @@
 #include "engine/core/world.h"
 #include "engine/net/enet_transport.h"
 #include "engine/net/network_server.h"
+#include "game/monsters/monster.h"
 #include "game/session/session_manager.h"
 
 namespace survival {
@@ -28,6 +29,9 @@ int RunServer(const Options& options, const app::QuitFlag& quit) {
     SessionManager* manager = LoadGameScene(world, options);
     if (!manager) return 1;
     if (options.saveInterval > 0) manager->saveInterval = options.saveInterval;
+    if (options.noMonsters)
+        for (Monster* monster : world.FindObjectsOfType<Monster>())
+            monster->SetEnabled(false);
     EnetServerSettings settings;
     settings.port = static_cast<uint16_t>(options.port);
     settings.maxConnections = static_cast<std::size_t>(options.maxConnections);

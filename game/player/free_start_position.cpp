@@ -1,6 +1,7 @@
 #include "game/player/free_start_position.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/core/world.h"
@@ -19,6 +20,26 @@ Transform* FreeStartPosition(World& world, const GameObject* arriving) {
         radius = std::max(radius, other->scaledRadius());
     }
     return world.Registry<StartPositions>().NextFree(occupied, 4 * radius);
+}
+
+bool StepOutOfOthers(World& world, GameObject& arriving) {
+    const Vec3 at = arriving.transform().position();
+    const auto* own = arriving.GetComponent<CharacterControllerVelt>();
+    bool inside = false;
+    for (const CharacterControllerVelt* other :
+         world.FindObjectsOfType<CharacterControllerVelt>()) {
+        if (&other->gameObject() == &arriving) continue;
+        const Vec3 apart = other->transform().position() - at;
+        const float contact = other->scaledRadius() + (own ? own->scaledRadius() : 0.5f);
+        const float height = std::max(other->scaledHeight(), own ? own->scaledHeight() : 2.0f);
+        inside = inside || (std::fabs(apart.y) < height && std::hypot(apart.x, apart.z) < contact);
+    }
+    if (!inside) return false;
+    Transform* start = FreeStartPosition(world, &arriving);
+    if (!start) return false;
+    arriving.transform().SetPosition(start->position());
+    arriving.transform().SetRotation(start->rotation());
+    return true;
 }
 
 }  // namespace survival

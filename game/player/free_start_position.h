@@ -13,4 +13,8 @@ class World;
 /// (may be null) is the player being placed, which does not count.
 Transform* FreeStartPosition(World& world, const GameObject* arriving);
 
+/// Moves `arriving` to a free start position when it stands inside another character (a
+/// character saved where someone else now stands); true when it was moved.
+bool StepOutOfOthers(World& world, GameObject& arriving);
+
 }  // namespace survival

@@ -81,6 +81,17 @@ void PlayerMovement::Awake() {
     if (!controller_) log::Warning(name() + ": PlayerMovement needs a CharacterControllerVelt");
 }
 
+void PlayerMovement::OnStartServer() {
+    StartMoveClock();
+}
+
+void PlayerMovement::StartMoveClock() {
+    // From the moment the owner may move: a client that loaded slowly sends what it made
+    // meanwhile in one batch, which the clock has to allow for.
+    moveAllowance_ = 0;
+    lastAdmitTime_ = time().realtimeSinceStartup();
+}
+
 void PlayerMovement::OnDestroy() {
     std::erase(world().Registry<MovingPlayers>().all, this);
 }
@@ -550,8 +561,7 @@ void PlayerMovement::Warp(const Vec3& position, const Quat& rotation) {
         lastClaim_ = position;
         bounds_.Restart();
         overrun_ = false;
-        moveAllowance_ = 0;
-        lastAdmitTime_ = -1;
+        StartMoveClock();
         CallObservers<&PlayerMovement::RpcForceReset>(position, route);
     }
 }
@@ -631,7 +641,6 @@ void PlayerMovement::Admit(const Move& move) {
     // A stall of the server or of the network holds back every player's moves at once, so
     // the clock banks a few seconds of moves, not just a buffer's worth.
     const double now = time().realtimeSinceStartup();
-    if (lastAdmitTime_ < 0) lastAdmitTime_ = now;
     const double banked =
         std::max(static_cast<double>(k_LateMoves), k_LateSeconds / time().fixedDeltaTime());
     moveAllowance_ =
@@ -873,9 +882,11 @@ void PlayerMovement::ReplayStep() {
     if (server && overrun_) {
         // More moves than the clock allows: faster than any honest owner.
         overrun_ = false;
+        const std::string held = " (" + std::to_string(queued) + " queued, " +
+                                 std::to_string(moveAllowance_) + " allowed)";
         Warp(transform().position());
         log::Info(name() + " moves came faster than the clock allows: force reset to: " +
-                  Text(transform().position()));
+                  Text(transform().position()) + held);
     } else if (queued > 0 && queued >= minMoveBuffer) {
         // A batch of late moves beyond the buffer is caught up with in this step, two at a time.
         const uint8_t routeBefore = route;

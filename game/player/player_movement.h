@@ -264,6 +264,7 @@ class PlayerMovement : public NetworkComponentNonAlloc,
   protected:
     void Awake() override;
     void OnDestroy() override;
+    void OnStartServer() override;
     void Update() override;
     void FixedUpdate() override;
 
@@ -300,13 +301,15 @@ class PlayerMovement : public NetworkComponentNonAlloc,
     void FitCapsuleTo(MoveState moveState);
     /// Server: queues a received move when the buffer or the clock has room for it.
     void Admit(const Move& move);
+    /// Server: the owner's moves count from now on.
+    void StartMoveClock();
     /// How many moves later or earlier than the server's clock a batch may come.
     static constexpr int32_t k_LateMoves = 25;
     /// How long a batch of late moves may have been held back on its way, at most.
     static constexpr double k_LateSeconds = 3;
     /// Moves the server's clock allows that have not come yet (negative: ahead of it).
     double moveAllowance_ = 0;
-    double lastAdmitTime_ = -1;
+    double lastAdmitTime_ = 0;
     /// A move came that no buffer or clock had room for: the next step resets.
     bool overrun_ = false;
     /// Server: where the owner last said the player got to (the place of the last reset).

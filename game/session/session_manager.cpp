@@ -308,6 +308,9 @@ void SessionManager::OnServerCharacterSelect(NetworkConnection& connection,
         ServerSendError(connection, "character class not available", false);
         return;
     }
+    // Saved where someone else stands now: two capsules inside each other push, and neither
+    // can aim at the other.
+    StepOutOfOthers(world(), *player);
     if (auto* identity = player->GetComponent<NetworkIdentity>())
         identity->SetTemplateId(
             SpawnableTemplates::IdOf(player->GetComponent<Player>()->className));

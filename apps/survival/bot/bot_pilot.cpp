@@ -50,8 +50,9 @@ constexpr float kDeadMoveDistance = 0.5f;
 constexpr float kFlySeconds = 0.3f;
 constexpr float kFlyRise = 25;
 constexpr float kFlyAhead = 30;
-// A reset this soon after a cheat answers it.
-constexpr double kRefusalWindow = 1.0;
+// A reset this soon after a cheat answers it: well inside the cheats' interval, with room
+// for a loaded server to fall behind.
+constexpr double kRefusalWindow = 2.5;
 // Degrees off the target's bearing beyond which the bot stops to turn: on its lane it keeps
 // to the line; leaving its spawn it turns as it goes, to clear the spot for the next player.
 constexpr float kTurnOnTheSpot = 12;
@@ -126,19 +127,29 @@ void BotPilot::Update() {
         aliveSince_ = now_ + 0.5;
     }
 
+    const bool walkingSomewhere =
+        phase_ == Phase::Transit || phase_ == Phase::Patrol || phase_ == Phase::GoingOut;
+    if (walkingSomewhere && cheatUntil_ < 0 && Stuck()) phase_ = Phase::Waiting;
+
     switch (phase_) {
         case Phase::Waiting: {
             Stand();
             // After a respawn its reset may still be on its way.
             if (now_ < aliveSince_) break;
             const bool leave = cheat_ == BotCheat::DeadMove;
-            if (const auto lane = ChooseLane(stats_.position, leave)) {
+            // Cheaters keep to their own spawn's lanes, where their resets stay clear of the
+            // others, unless that spawn has none.
+            auto lane = ChooseLane(stats_.position, leave, cheat_ == BotCheat::None);
+            if (!lane && cheat_ != BotCheat::None) lane = ChooseLane(stats_.position, leave, true);
+            if (lane) {
                 lane_ = *lane;
                 if (lanes_) {
                     std::lock_guard lock(lanes_->mutex);
                     lanes_->byBot[number_] = {lane_.start, lane_.direction};
                 }
                 phase_ = leave ? Phase::GoingOut : Phase::Transit;
+                progressFrom_ = stats_.position;
+                progressAt_ = now_;
             } else {
                 phase_ = Phase::Idle;
             }
@@ -192,6 +203,16 @@ void BotPilot::Begin(Player& player, PlayerMovement& movement) {
     nextCheat_ = now_ + soon(random_);
 }
 
+bool BotPilot::Stuck() {
+    constexpr float kProgress = 0.5f;
+    constexpr double kStuckSeconds = 3;
+    if (glm::length(Flat(stats_.position - progressFrom_)) > kProgress) {
+        progressFrom_ = stats_.position;
+        progressAt_ = now_;
+    }
+    return now_ - progressAt_ > kStuckSeconds;
+}
+
 void BotPilot::NoteResets() {
     const PlayerMovement& movement = *movement_.Get();
     if (movement.route == route_) return;
@@ -209,14 +230,14 @@ Vec3 BotPilot::LanePoint(float distance) const {
     return lane_.start + lane_.direction * distance;
 }
 
-std::optional<BotPilot::Lane> BotPilot::ChooseLane(const Vec3& from, bool leaveZone) {
+std::optional<BotPilot::Lane> BotPilot::ChooseLane(const Vec3& from, bool leaveZone,
+                                                   bool otherStarts) {
     Vec3 centre{0, 0, 0};
     if (const auto* zone = world_.FindObjectOfType<BattleRoyaleSphere>())
         centre = zone->transform().position();
     // A crowded spawn sends the bot on to a lane of another start position.
     std::vector<Vec3> starts{from};
-    // Cheaters keep to their own spawn's lanes, where their resets stay clear of the others.
-    if (!leaveZone && cheat_ == BotCheat::None)
+    if (otherStarts)
         for (const NetworkStartPosition* start : world_.FindObjectsOfType<NetworkStartPosition>())
             if (glm::length(Flat(start->transform().position() - from)) > 0.5f)
                 starts.push_back(start->transform().position());
@@ -299,9 +320,11 @@ std::optional<float> BotPilot::OpenLength(const Vec3& from, const Vec3& directio
     // such as item drops are walked through.
     const float reach = open + (toEdge ? kPastTheEdge : 1.0f);
     const auto solid = QueryTriggerInteraction::Ignore;
-    physics.SphereCastAll(from + Vec3{0, 1.0f, 0}, 0.6f, direction, hits, reach, everything, solid);
+    // Up to the top of the capsule: a platform a little over head height blocks it too.
+    physics.SphereCastAll(from + Vec3{0, 1.5f, 0}, 0.6f, direction, hits, reach, everything, solid);
     if (firstScenery()) return std::nullopt;
-    physics.SphereCastAll(from + Vec3{0, 0.45f, 0}, 0.35f, direction, hits, reach, everything,
+    // As wide as the capsule with its skin, and clear of ground within the height tolerance.
+    physics.SphereCastAll(from + Vec3{0, 0.65f, 0}, 0.55f, direction, hits, reach, everything,
                           solid);
     if (firstScenery()) return std::nullopt;
     return open;
@@ -421,8 +444,10 @@ void BotPilot::Cheat() {
         return;
     const Vec3 position = player_->transform().position();
     const float room = glm::length(Flat(LanePoint(outward_ ? lane_.far : lane_.near) - position));
-    // Running three times too fast covers almost 10 m before the cheat ends.
-    if (room < 12) return;
+    // Running three times too fast covers almost 10 m before the cheat ends; a teleport
+    // only needs its own distance.
+    const float needed = cheat_ == BotCheat::Teleport ? kTeleportDistance + 2 : 12;
+    if (room < needed) return;
     if (cheat_ == BotCheat::Speed) {
         movement.walkSpeed = normalWalkSpeed_ * kSpeedCheatFactor;
         movement.runSpeed = normalRunSpeed_ * kSpeedCheatFactor;

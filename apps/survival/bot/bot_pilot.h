@@ -102,9 +102,12 @@ class BotPilot {
     };
 
     void Begin(Player& player, PlayerMovement& movement);
-    /// Chooses a lane from `from` or another start position, for a patrol or over the edge
-    /// of the world (leaving the zone); nullopt when no direction is open.
-    std::optional<Lane> ChooseLane(const Vec3& from, bool leaveZone);
+    /// True when the bot has walked nowhere for a while (caught on a corner of the scenery).
+    bool Stuck();
+    /// Chooses a lane from `from` (or, with `otherStarts`, another start position), for a
+    /// patrol or over the edge of the world (leaving the zone); nullopt when no direction is
+    /// open.
+    std::optional<Lane> ChooseLane(const Vec3& from, bool leaveZone, bool otherStarts);
     /// How far the lane from `from` along `direction` is open, up to `length`; with `toEdge`,
     /// the distance to the edge of the ground it reaches (nullopt when it reaches none).
     std::optional<float> OpenLength(const Vec3& from, const Vec3& direction, float length,
@@ -161,6 +164,9 @@ class BotPilot {
     bool cheatAnswered_ = true;
     double diedAt_ = 0;
     double aliveSince_ = 0;
+    /// Where and when the bot was last seen getting anywhere; stuck for long, it chooses again.
+    Vec3 progressFrom_{0, 0, 0};
+    double progressAt_ = 0;
     float normalWalkSpeed_ = 0;
     float normalRunSpeed_ = 0;
 };

@@ -43,9 +43,7 @@ int SavedHealth(const std::filesystem::path& file, const std::string& character)
     return query.executeStep() ? query.getColumn(0).getInt() : -1;
 }
 
-// Disabled: in the real program the pistol shot and the pickaxe swing reach the server and are
-// spent but hurt nobody, while the arrow hits; under investigation.
-TEST(CombatE2E, DISABLED_EachWeaponKindHurtsByItsDamageThenTheVictimDropsAllAndRespawns) {
+TEST(CombatE2E, EachWeaponKindHurtsByItsDamageThenTheVictimDropsAllAndRespawns) {
     test::TempDir data;
     const auto file = data.path() / "Database.sqlite";
     const std::string port = std::to_string(test::FreeUdpPort());

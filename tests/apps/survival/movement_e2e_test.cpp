@@ -64,14 +64,21 @@ std::size_t CountLines(const test::Process& process, const std::string& text) {
     return count;
 }
 
+std::string LinesAbout(const test::Process& process, const std::string& text) {
+    std::string found;
+    for (const std::string& line : process.lines())
+        if (line.find(text) != std::string::npos) found += line + "\n";
+    return found;
+}
+
 TEST(MovementE2E, TwentyOneBotsPlayAMinuteHonestOnesAreNeverResetAndEveryCheatIs) {
     constexpr int kHonest = 17;
     constexpr double kPlay = 60;
     test::TempDir data;
     const std::string port = std::to_string(test::FreeUdpPort());
-    // Every bot comes from 127.0.0.1.
+    // Every bot comes from 127.0.0.1. Monsters stay still: a chase is the monster test's.
     test::Process server(SURVIVAL_BINARY, {"server", "--data", data.path().string(), "--port", port,
-                                           "--max-per-address", "64"});
+                                           "--max-per-address", "64", "--no-monsters"});
     ASSERT_TRUE(server.WaitForLine("server started", 20s)) << server.output();
     auto bots = [&](const std::string& account, std::vector<std::string> more) {
         std::vector<std::string> all = {"bot",
@@ -134,7 +141,7 @@ TEST(MovementE2E, TwentyOneBotsPlayAMinuteHonestOnesAreNeverResetAndEveryCheatIs
         SCOPED_TRACE(name);
         // One move per step of its own clock, which a loaded machine may hold back a little.
         EXPECT_GE(bot.moves, static_cast<long>(kPlay * 50 * 0.8)) << "one move per step";
-        EXPECT_EQ(bot.resets, 0);
+        EXPECT_EQ(bot.resets, 0) << LinesAbout(server, name + " ");
         EXPECT_GT(std::hypot(bot.x, bot.z), 10) << "walked out from the spawns";
         // Where the server had the player when it left, against the bot's own prediction.
         SQLite::Statement row(db, "SELECT x, y, z FROM characters WHERE name = ?");
@@ -150,13 +157,12 @@ TEST(MovementE2E, TwentyOneBotsPlayAMinuteHonestOnesAreNeverResetAndEveryCheatIs
         const auto summary = Summaries(*process);
         ASSERT_EQ(summary.count(name), 1u) << process->output();
         const Summary& bot = summary.at(name);
-        // The dead mover first has to find a way off the world's edge, which the crowded
-        // default world does not always leave it; whatever it sends while dead is refused.
-        if (name != "deadmover") {
-            EXPECT_GE(bot.cheats, 3);
-        }
-        if (bot.cheats == 0) std::cout << name << " found no moment to cheat" << std::endl;
-        EXPECT_EQ(bot.refused, bot.cheats) << "each cheat is answered by a reset";
+        EXPECT_GE(bot.cheats, 3) << process->output();
+        std::cout << name << ": " << bot.cheats << " cheats, " << bot.refused << " refused"
+                  << std::endl;
+        if (bot.cheats == 0) std::cout << process->output() << std::endl;
+        EXPECT_EQ(bot.refused, bot.cheats) << "each cheat is answered by a reset\n"
+                                           << LinesAbout(server, name + " ") << process->output();
     }
     // An honest player refused or reset shows what else the server did in that second.
     for (const std::string& line : server.lines()) {

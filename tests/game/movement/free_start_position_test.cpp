@@ -44,5 +44,16 @@ TEST(FreeStartPosition, AllTakenFallsBackToTheLeastCrowdedAndIgnoresTheArrivingP
     EXPECT_EQ(picked, std::set<float>{20}) << "its own body does not crowd the respawn";
 }
 
+TEST(StepOutOfOthers, MovesOnlyACharacterInsideAnotherToAFreeSpot) {
+    Spots s;
+    s.scene.Controller({0, 0, 0});
+    auto& beside = s.scene.Controller({10.9f, 0, 0});  // touching the second spot's player
+    EXPECT_FALSE(StepOutOfOthers(s.scene.world, beside.gameObject()));
+    EXPECT_EQ(beside.transform().position().x, 10.9f);
+    auto& inside = s.scene.Controller({10.3f, 0, 0});
+    EXPECT_TRUE(StepOutOfOthers(s.scene.world, inside.gameObject()));
+    EXPECT_EQ(inside.transform().position().x, 20) << "the one free spot";
+}
+
 }  // namespace
 }  // namespace survival::test

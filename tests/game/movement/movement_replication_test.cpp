@@ -82,6 +82,13 @@ class MovementReplication : public ::testing::Test, protected test::NetworkedWor
         Step(2);
     }
     Vec3 ServerPosition() const { return onServer->transform().position(); }
+    /// A floor for the server's own replays.
+    void AddGround() {
+        GameObject& ground = server->CreateUnconstructedObject("Ground", nullptr);
+        ground.transform().SetPosition({0, -0.5f, 0});
+        ground.AddComponent<BoxCollider>().size = {100, 1, 100};
+        server->FinishConstruction(ground);
+    }
 
     PlayerMovement* onServer = nullptr;
     PlayerMovement* owner = nullptr;
@@ -131,10 +138,7 @@ TEST_F(MovementReplication, BufferRulesReplayOneOrTwoAndAFullQueueResets) {
 }
 
 TEST_F(MovementReplication, ALateBatchOfHonestMovesIsCaughtUpWithoutAReset) {
-    GameObject& ground = server->CreateUnconstructedObject("Ground", nullptr);
-    ground.transform().SetPosition({0, -0.5f, 0});
-    ground.AddComponent<BoxCollider>().size = {100, 1, 100};
-    server->FinishConstruction(ground);
+    AddGround();
     SpawnPlayer();
     onServer->SetEnabled(true);  // replays on the server's own steps
     auto walk = [&](int moves) {
@@ -165,6 +169,61 @@ TEST_F(MovementReplication, ALateBatchOfHonestMovesIsCaughtUpWithoutAReset) {
         Step(1);
     }
     EXPECT_EQ(onServer->route, 1) << "reset";
+}
+
+TEST_F(MovementReplication, AServerFrameThatLosesTimeDoesNotResetAPlayerKeepingToTheClock) {
+    AddGround();
+    SpawnPlayer();
+    onServer->SetEnabled(true);
+    auto walk = [&] {
+        claimed.x += 0.1f;
+        owner->CallCommand<&PlayerMovement::CmdFixedMove>(
+            Move{owner->route, MoveState::WALKING, claimed, 90});
+    };
+    // The network delivers its moves in pairs, one early, one on time.
+    for (int i = 0; i < 30; ++i) {
+        if (i % 2 == 0) {
+            walk();
+            walk();
+        }
+        Step(1);
+    }
+    // The server's frame takes 0.6 s, of which its game clock keeps only a part: the moves
+    // of that time queue up beyond the buffer while the client kept to real time.
+    for (int i = 0; i < 30; ++i) {
+        clock->Advance(0.02f);
+        walk();
+        for (auto& client : clients)
+            client->Tick(0.02f);
+    }
+    server->Tick(0.6f);
+    for (int i = 0; i < 60; ++i) {
+        walk();
+        Step(1);
+    }
+    EXPECT_EQ(onServer->route, 0) << "never reset";
+    EXPECT_NEAR(ServerPosition().x, claimed.x, 0.25f) << "the server caught up";
+}
+
+TEST_F(MovementReplication, TheClockRunsFromTheResetSoAClientSlowToResumeIsNotResetAgain) {
+    AddGround();
+    SpawnPlayer();
+    onServer->SetEnabled(true);
+    onServer->Warp(ServerPosition());
+    Step(2);
+    ASSERT_EQ(owner->route, 1);
+    // A respawn or a slow frame holds the client back for 0.6 s; then it sends the moves of
+    // that time at once, as a client catching up on its steps does.
+    Step(28);
+    claimed = ServerPosition();
+    for (int i = 0; i < 30; ++i) {
+        claimed.x += 0.1f;
+        owner->CallCommand<&PlayerMovement::CmdFixedMove>(
+            Move{owner->route, MoveState::WALKING, claimed, 90});
+    }
+    Step(30);
+    EXPECT_EQ(onServer->route, 1) << "not reset again";
+    EXPECT_NEAR(ServerPosition().x, claimed.x, 0.25f);
 }
 
 TEST_F(MovementReplication, MovesOfAnOldRouteAreDroppedAndNotRelayed) {

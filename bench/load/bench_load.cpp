@@ -236,13 +236,15 @@ Round RunRound(LoadServer& server, const Settings& settings, Bots& bots, int cou
         std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
     round.inWorld = server.onlinePlayers();
     if (!round.loggedIn) {
+        // Measured all the same: an overloaded server is what the row has to show.
         std::fprintf(stderr, "N=%d: only %zu bots in the world after %.1f s; first bot log:\n%s",
                      count, round.inWorld, round.loginSeconds,
                      bots.fleets.empty() ? "" : bots.fleets.front()->OutputTail(10).c_str());
-        return round;
+        if (round.inWorld == 0) return round;
+    } else {
+        std::fprintf(stderr, "N=%d: all in the world after %.1f s, measuring\n", count,
+                     round.loginSeconds);
     }
-    std::fprintf(stderr, "N=%d: all in the world after %.1f s, measuring\n", count,
-                 round.loginSeconds);
     server.RunUntil([] { return false; }, settings.settle);
 
     const uint64_t sentBefore = server.sentBytes();
@@ -315,28 +317,30 @@ void PrintTable(const std::vector<Round>& rounds, const Settings& settings) {
         "cores |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const auto& round : rounds) {
-        if (!round.loggedIn) {
+        if (round.ticks == 0) {
             std::printf(
-                "| %d | %d + %d | %d | - | - | - | - | - | - | - | - | - | only %zu in the "
+                "| %d | %d + %d | %d | - | - | - | - | - | - | - | - | - | none in the "
                 "world after %.0f s |\n",
-                round.bots, round.udpBots, round.memoryBots, round.monsters, round.inWorld,
-                round.loginSeconds);
+                round.bots, round.udpBots, round.memoryBots, round.monsters, round.loginSeconds);
             continue;
         }
+        const std::string n = round.loggedIn ? std::to_string(round.bots)
+                                             : std::to_string(round.bots) + " (" +
+                                                   std::to_string(round.inWorld) + " in the world)";
         std::printf(
-            "| %d | %d + %d | %d | %.3f | %.3f | %.3f | %.0f | %.0f | %.0f | %.0f | %.1f | %lld "
+            "| %s | %d + %d | %d | %.3f | %.3f | %.3f | %.0f | %.0f | %.0f | %.0f | %.1f | %lld "
             "| %.2f |\n",
-            round.bots, round.udpBots, round.memoryBots, round.monsters, round.cpu.mean,
+            n.c_str(), round.udpBots, round.memoryBots, round.monsters, round.cpu.mean,
             round.cpu.p99, round.wall.p99, round.upPerUdpClient, round.downPerUdpClient,
             round.upPerMemoryClient, round.downPerMemoryClient, round.observed, round.serverResets,
             round.botCores);
     }
     std::printf("\n");
     for (const auto& round : rounds) {
-        if (!round.loggedIn) continue;
+        if (round.ticks == 0) continue;
         std::printf(
-            "N=%d: %zu ticks, tick CPU max %.3f ms, wall mean %.3f ms, wall max %.3f ms; all in "
-            "the world after %.1f s; resets in the window %lld (position check %lld)\n",
+            "N=%d: %zu ticks, tick CPU max %.3f ms, wall mean %.3f ms, wall max %.3f ms; logged "
+            "in for %.1f s; resets in the window %lld (position check %lld)\n",
             round.bots, round.ticks, round.cpu.max, round.wall.mean, round.wall.max,
             round.loginSeconds, round.serverResets, round.rubbered);
         for (const Burst& burst : round.bursts)
@@ -430,7 +434,7 @@ int Run(const Settings& settings) {
         memoryTotals = bots.memory->Totals();
     }
     PrintTable(rounds, settings);
-    if (!rounds.empty() && rounds.back().loggedIn)
+    if (!rounds.empty() && rounds.back().ticks > 0)
         std::printf("last row's p99 tick %s the %.0f ms goal\n\n",
                     rounds.back().cpu.p99 < kTickBudgetMs ? "meets" : "misses", kTickBudgetMs);
     PrintBotTotals("UDP", udpTotals);

@@ -76,6 +76,9 @@ class World {
     Time& time() { return time_; }
     /// The clock that `realtimeSinceStartup` reads; a manual clock advanced by Tick by default.
     void SetClock(std::shared_ptr<const Clock> clock);
+    /// The real time at this moment, where `realtimeSinceStartup` is the frame's start: what
+    /// came in over the network after a long frame began came later than that.
+    double RealtimeNow() const { return clock_->Now() - clockStart_; }
 
     // --- shared services ---
     const LayerTable& layers() const { return layers_; }

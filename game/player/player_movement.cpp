@@ -89,7 +89,7 @@ void PlayerMovement::StartMoveClock() {
     // From the moment the owner may move: a client that loaded slowly sends what it made
     // meanwhile in one batch, which the clock has to allow for.
     moveAllowance_ = 0;
-    lastAdmitTime_ = time().realtimeSinceStartup();
+    lastAdmitTime_ = world().RealtimeNow();
 }
 
 void PlayerMovement::OnDestroy() {
@@ -640,15 +640,18 @@ void PlayerMovement::Admit(const Move& move) {
     // of the clock by more than that are not.
     // A stall of the server or of the network holds back every player's moves at once, so
     // the clock banks a few seconds of moves, not just a buffer's worth.
-    const double now = time().realtimeSinceStartup();
+    const double now = world().RealtimeNow();
     const double banked =
         std::max(static_cast<double>(k_LateMoves), k_LateSeconds / time().fixedDeltaTime());
     moveAllowance_ =
         std::min(moveAllowance_ + (now - lastAdmitTime_) / time().fixedDeltaTime(), banked);
     lastAdmitTime_ = now;
     const auto queued = static_cast<int32_t>(pendingMoves.size());
-    const bool room =
-        queued < maxMoveBuffer || (moveAllowance_ >= 1 && queued < maxMoveBuffer + banked);
+    // Beyond the buffer only moves the clock allows are taken; arrivals jitter by a move or
+    // two either way, and a server that fell behind must not blame that on the owner.
+    constexpr double kJitter = 2;
+    const bool room = queued < maxMoveBuffer ||
+                      (moveAllowance_ > -kJitter && queued < maxMoveBuffer + banked);
     if (!room || moveAllowance_ < -k_LateMoves) {
         overrun_ = true;
         return;

@@ -171,6 +171,13 @@ TEST(ItemCatalogue, LoadsCleanlyWithEveryKind) {
         }
     }
     EXPECT_TRUE(registry->FindAs<MeleeWeaponItem>("Hands"));
+    // Whatever a player carries falls to the ground when it dies, so nothing may lack a drop.
+    for (const ScriptableItem* d : registry->all()) {
+        if (d->name() == "Hands") continue;
+        EXPECT_TRUE(std::filesystem::exists(test::ContentDir() / "templates" / "drops" /
+                                            (d->drop + ".json")))
+            << d->name() << " drops as '" << d->drop << "'";
+    }
 }
 
 }  // namespace

@@ -188,15 +188,15 @@ TEST_F(MovementReplication, AServerFrameThatLosesTimeDoesNotResetAPlayerKeepingT
         }
         Step(1);
     }
-    // The server's frame takes 0.6 s, of which its game clock keeps only a part: the moves
-    // of that time queue up beyond the buffer while the client kept to real time.
-    for (int i = 0; i < 30; ++i) {
+    // The server's frame takes a second, of which its game clock keeps only a third: more
+    // moves queue up than its steps can replay, while the client kept to real time.
+    for (int i = 0; i < 50; ++i) {
         clock->Advance(0.02f);
         walk();
         for (auto& client : clients)
             client->Tick(0.02f);
     }
-    server->Tick(0.6f);
+    server->Tick(1.0f);
     for (int i = 0; i < 60; ++i) {
         walk();
         Step(1);

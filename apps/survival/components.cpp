@@ -5,12 +5,13 @@
 #include "engine/nav/nav_components.h"
 #include "engine/net/register_net_components.h"
 #include "engine/physics/physics_components.h"
-#include "engine/render/register_render_components.h"
+#include "engine/presentation/register_presentation_components.h"
 #include "engine/ui/register_ui_components.h"
 #include "game/chat/player_chat.h"
 #include "game/controller/character_controller_velt.h"
 #include "game/items/item_definitions.h"
 #include "game/items/register_item_components.h"
+#include "game/match/match_round.h"
 #include "game/monsters/monster.h"
 #include "game/persistence/database.h"
 #include "game/player/player.h"
@@ -26,7 +27,7 @@ namespace survival {
 ComponentRegistry AllComponents() {
     ComponentRegistry registry;
     // The presentation components are plain data, so the server knows them too.
-    RegisterRenderComponents(registry);
+    RegisterPresentationComponents(registry);
     RegisterUiComponents(registry);
     RegisterAnimComponents(registry);
     RegisterAudioComponents(registry);
@@ -44,6 +45,7 @@ ComponentRegistry AllComponents() {
     RegisterStationComponents(registry);
     RegisterItemComponents(registry);
     RegisterMonsterComponents(registry);
+    RegisterMatchComponents(registry);
     return registry;
 }
 

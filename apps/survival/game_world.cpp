@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/nav/nav_mesh_builder.h"
 #include "engine/physics/physics_world.h"
+#include "game/match/match_round.h"
 #include "game/session/session_manager.h"
 
 namespace survival {
@@ -29,6 +30,15 @@ SessionManager* LoadGameScene(World& world, const Options& options, bool navigat
     auto* manager = world.FindObjectOfType<SessionManager>();
     if (!manager) log::Error("scene " + options.scene + " has no session manager");
     return manager;
+}
+
+void ApplyRoundOptions(World& world, const Options& options) {
+    MatchRound* match = world.FindObjectOfType<MatchRound>();
+    if (!match) return;
+    if (options.minPlayers >= 0) match->minPlayers = options.minPlayers;
+    if (options.roundLength > 0) match->roundLength = options.roundLength;
+    if (match->minPlayers > 0)
+        log::Info("rounds on: " + std::to_string(match->minPlayers) + " player(s) start one");
 }
 
 }  // namespace survival

@@ -19,4 +19,7 @@ std::shared_ptr<const Content> LoadContentOrLog(const Options& options);
 /// nullptr (logged) when the scene or the manager is missing.
 SessionManager* LoadGameScene(World& world, const Options& options, bool navigation = true);
 
+/// Sets the scene's rounds as --min-players and --round-length ask, and logs when rounds are on.
+void ApplyRoundOptions(World& world, const Options& options);
+
 }  // namespace survival

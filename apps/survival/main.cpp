@@ -46,7 +46,9 @@ int main(int argc, char** argv) {
     cli.add_option("--data", options.dataFolder,
                    "folder of Database.sqlite and preferences (default $XDG_DATA_HOME/survival)");
     cli.add_option("--content", options.contentFolder, "content folder")->capture_default_str();
-    cli.add_option("--scene", options.scene, "scene to load")->capture_default_str();
+    auto* scene = cli.add_option("--scene", options.scene,
+                                 "scene to load (a window without it starts at the splash)")
+                      ->capture_default_str();
     cli.add_option("--log-level", options.logLevel, "debug, info, warning, error or off")
         ->capture_default_str();
 
@@ -97,6 +99,18 @@ int main(int argc, char** argv) {
                              "type TEXT into the chat window, send it and click its line "
                              "(scripted input)");
     }
+    for (auto* serving : {server, host}) {
+        serving
+            ->add_option("--min-players", options.minPlayers,
+                         "players online before a round starts, 0 for no rounds (default: the "
+                         "scene's setting)")
+            ->check(CLI::NonNegativeNumber);
+        serving
+            ->add_option("--round-length", options.roundLength,
+                         "seconds over which a round's zone shrinks (default: the scene's "
+                         "setting)")
+            ->check(CLI::PositiveNumber);
+    }
     for (auto* connecting : {client, bot}) {
         connecting->add_option("--connect", options.connect, "server address HOST:PORT")
             ->capture_default_str();
@@ -134,6 +148,7 @@ int main(int argc, char** argv) {
                     "version to claim at login (for tests)");
 
     CLI11_PARSE(cli, argc, argv);
+    options.sceneGiven = scene->count() > 0;
 
     log::Level level;
     if (!log::ParseLevel(options.logLevel, level)) {

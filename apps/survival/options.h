@@ -11,6 +11,8 @@ struct Options {
     std::string dataFolder;  // empty: the default data folder
     std::string contentFolder = SURVIVAL_CONTENT_DIR;
     std::string scene = "World";
+    /// Whether --scene was given (a window then skips the splash and the lobby).
+    bool sceneGiven = false;
     std::string logLevel = "info";
     // server
     /// Seconds between two saves of everything; 0 keeps the scene's setting.
@@ -21,6 +23,10 @@ struct Options {
     int maxConnections = 1024;
     /// Seconds a connection may take to log in.
     float loginTimeout = 10;
+    /// Players online before a round starts (0 turns rounds off); -1 keeps the scene's.
+    int minPlayers = -1;
+    /// Seconds over which a round's zone shrinks; 0 keeps the scene's.
+    float roundLength = 0;
     bool noMonsters = false;
     // client, host and bot
     std::string connect = "127.0.0.1:7777";

@@ -29,6 +29,7 @@ int RunServer(const Options& options, const app::QuitFlag& quit) {
     SessionManager* manager = LoadGameScene(world, options);
     if (!manager) return 1;
     if (options.saveInterval > 0) manager->saveInterval = options.saveInterval;
+    ApplyRoundOptions(world, options);
     if (options.noMonsters)
         for (Monster* monster : world.FindObjectsOfType<Monster>())
             monster->SetEnabled(false);

@@ -12,9 +12,11 @@
 #include "engine/input/key_code.h"
 #include "engine/nav/nav_mesh_builder.h"
 #include "engine/physics/physics_world.h"
-#include "engine/render/camera.h"
+#include "engine/presentation/camera.h"
 #include "game/items/usable_item.h"
 #include "engine/ui/text.h"
+#include "game/items/usable_item.h"
+#include "game/match/game_manager.h"
 #include "game/player/player.h"
 #include "game/player/player_hotbar.h"
 #include "game/player/player_inventory.h"
@@ -27,6 +29,7 @@
 #include "game/ui/hud.h"
 #include "game/ui/hud_layout.h"
 #include "game/ui/hud_touch_controls.h"
+#include "game/ui/lobby_layout.h"
 
 namespace survival {
 
@@ -174,6 +177,45 @@ void ScriptPresses(ClientOptions& window, const std::string& keys) {
     };
 }
 
+/// Logs each text of the match's countdown line as it shows ("countdown: Zombies incoming in
+/// X"), for the scripts' logs.
+void LogCountdown(ClientOptions& window) {
+    auto last = std::make_shared<std::string>();
+    const auto previous = window.onFrame;
+    window.onFrame = [previous, last](World& world) {
+        if (previous) previous(world);
+        const GameObject* counter = world.FindWithTag(GameManager::k_CounterTag);
+        const Text* text = counter ? counter->GetComponent<Text>() : nullptr;
+        if (!text || text->text == *last) return;
+        *last = text->text;
+        log::Info("countdown: " + (last->empty() ? std::string("over") : *last));
+    };
+}
+
+/// The worlds the lobby offers, by their scenes' build indexes.
+std::vector<Location> Locations(const Content& content) {
+    const std::vector<Location> offered{
+        {"The Valley",
+         0,
+         {0.36f, 0.55f, 0.27f, 1},
+         "Houses, furnaces and a lake in a green valley. Monsters roam the corners; build, "
+         "craft and stay alive as long as you like."},
+        {"The Arena",
+         0,
+         {0.76f, 0.66f, 0.45f, 1},
+         "A walled square of sand. The zone closes in, a zombie comes after ten seconds, and "
+         "the last one standing wins the round."}};
+    const char* scenes[] = {"World", "Arena"};
+    std::vector<Location> locations;
+    for (std::size_t i = 0; i < offered.size(); ++i) {
+        const int index = content.BuildIndexOf(scenes[i]);
+        if (index < 0) continue;
+        locations.push_back(offered[i]);
+        locations.back().sceneIndex = index;
+    }
+    return locations;
+}
+
 }  // namespace
 
 int RunWindow(const Options& options, bool isClient) {
@@ -192,11 +234,16 @@ int RunWindow(const Options& options, bool isClient) {
     window.create = options.create;
     window.selectIndex = options.selectIndex;
     window.touch = options.touch;
-    window.onWorldReady = [](World& world) {
+    // A scene or an account to log in with goes straight into the world.
+    window.frontEnd = !options.sceneGiven && options.account.empty();
+    window.locations = Locations(*window.content);
+    window.onWorldReady = [options](World& world) {
+        ApplyRoundOptions(world, options);
         PhysicsWorld::Of(world);
         BuildNavMesh(world, NavMeshSettings{});
         UIChat::Create(world);
         BuildHud(world, {UITouchControls::Of(world) != nullptr});
+        BuildMatchHud(world);
     };
     if (options.walk > 0) ScriptWalk(window, options.walk);
     if (options.buildSlot >= 0)
@@ -205,6 +252,7 @@ int RunWindow(const Options& options, bool isClient) {
     if (!options.chat.empty()) ScriptChat(window, options.chat);
     if (!options.pointer.empty()) ScriptPointer(window, options.pointer);
     if (!options.touchScript.empty()) ScriptTouches(window, options.touchScript);
+    LogCountdown(window);
     return RunClient(window);
 }
 

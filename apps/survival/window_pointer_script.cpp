@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "apps/survival/bot/bot_verbs.h"
+#include "apps/survival/window_station_log.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
@@ -38,6 +39,11 @@ struct PointerScript {
     int moveFrames = 0;
     double waitUntil = -1;
     KeyCode tapped = KeyCode::None;
+    // An approach in progress: to the nearest furnace (or box), until then.
+    bool approaching = false;
+    bool approachFurnace = false;
+    double approachUntil = 0;
+    StationWindowLines stations;
 };
 
 std::string Describe(Vec2 v) {
@@ -54,11 +60,14 @@ std::optional<Vec2> Find(World& world, const std::string& target) {
                 if (const auto* rect = slot->GetComponent<UiRect>()) return rect->rect().center();
         return std::nullopt;
     }
-    if (GameObject* window = world.FindByName(target))
-        for (Transform* child : window->transform().children())
-            if (child->gameObject().name() == "Title")
-                if (const auto* rect = child->gameObject().GetComponent<UiRect>())
-                    return rect->rect().center();
+    GameObject* named = world.FindByName(target);
+    if (!named || !named->activeInHierarchy()) return std::nullopt;
+    for (Transform* child : named->transform().children())
+        if (child->gameObject().name() == "Title")
+            if (const auto* rect = child->gameObject().GetComponent<UiRect>())
+                return rect->rect().center();
+    // Not a window: the element itself (a button).
+    if (const auto* rect = named->GetComponent<UiRect>()) return rect->rect().center();
     return std::nullopt;
 }
 
@@ -96,6 +105,30 @@ void LogState(World& world) {
     }
     log::Info("pointer: drops: " + drops);
     LogWindows(world);
+}
+
+/// Walks and turns towards the nearest furnace or box, one frame of it; ends standing at it
+/// and facing it (or after a time-out).
+void Approach(World& world, const Player& player, PointerScript& s) {
+    Input& input = Input::Of(world);
+    const Transform& body = player.transform();
+    GameObject* station = NearestStation(world, body.position(), s.approachFurnace);
+    const auto steer =
+        station ? SteerToStation(body, station->transform().position()) : std::nullopt;
+    const bool late = world.time().time() > s.approachUntil;
+    if (station && steer && !late) {
+        input.Apply(InputEvent::OfText(InputEvent::Type::AxisOverride, "Horizontal2", steer->turn));
+        input.Apply(InputEvent::OfText(InputEvent::Type::AxisOverride, "Vertical", steer->forward));
+        return;
+    }
+    input.Apply(InputEvent::OfText(InputEvent::Type::AxisClear, "Horizontal2"));
+    input.Apply(InputEvent::OfText(InputEvent::Type::AxisClear, "Vertical"));
+    s.approaching = false;
+    if (station && !steer)
+        log::Info("pointer: at " + station->name());
+    else
+        log::Warning(std::string("pointer: could not reach a ") +
+                     (s.approachFurnace ? "furnace" : "box"));
 }
 
 /// Runs one step; false while it still needs frames.
@@ -152,6 +185,18 @@ bool Run(World& world, PointerScript& s, const std::string& step) {
         LogWindows(world);
     } else if (verb == "state") {
         LogState(world);
+    } else if (verb == "stations") {
+        s.stations = {};  // logs every line again
+    } else if (verb == "approach") {
+        std::string what;
+        words >> what;
+        if (what != "furnace" && what != "box") {
+            log::Warning("pointer: approach takes furnace or box");
+            return true;
+        }
+        s.approaching = true;
+        s.approachFurnace = what == "furnace";
+        s.approachUntil = world.time().time() + 30;
     } else if (!verb.empty()) {
         log::Warning("pointer: unknown step " + step);
     }
@@ -177,7 +222,14 @@ void ScriptPointer(ClientOptions& window, const std::string& script) {
             s->tapped = KeyCode::None;
             return;
         }
-        if (!Player::localPlayer(world) || s->settle-- > 0) return;
+        Player* player = Player::localPlayer(world);
+        if (!player) return;
+        LogStationWindowChanges(world, "pointer: ", s->stations);
+        if (s->settle-- > 0) return;
+        if (s->approaching) {
+            Approach(world, *player, *s);
+            return;
+        }
         if (s->moveFrames > 0) {
             const float t = 1.0f - static_cast<float>(--s->moveFrames) / kMoveFrames;
             s->position = s->from + (s->to - s->from) * t;

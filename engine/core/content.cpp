@@ -4,6 +4,15 @@
 
 namespace survival {
 
+std::optional<std::filesystem::path> FileInside(const std::filesystem::path& root,
+                                                const std::string& file) {
+    const std::filesystem::path relative(file);
+    if (file.empty() || relative.is_absolute() || relative.has_root_name()) return std::nullopt;
+    for (const auto& part : relative)
+        if (part == "..") return std::nullopt;
+    return root / relative;
+}
+
 std::shared_ptr<const Content> Content::Load(const std::filesystem::path& root,
                                              ComponentRegistry components,
                                              const std::vector<Loader>& loaders) {

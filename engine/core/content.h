@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
@@ -16,6 +17,10 @@
 #include "engine/core/object_template.h"
 
 namespace survival {
+
+/// `file` below `root`, or std::nullopt when the name is absolute or climbs out with "..".
+std::optional<std::filesystem::path> FileInside(const std::filesystem::path& root,
+                                                const std::string& file);
 
 /// One scene file: its name and the objects it places.
 struct SceneDescription {

@@ -235,6 +235,31 @@ class JsonFieldWriter {
     Json out_ = Json::object();
 };
 
+/// Reads and writes a record type with a Fields visitor as one JSON object (unknown keys are
+/// errors), for records nested in component settings and definitions.
+template <class T>
+struct RecordFieldCodec {
+    static void Read(const Json& j, T& v) {
+        if (!j.is_object()) throw FieldTypeError("expected an object");
+        T value;
+        try {
+            JsonFieldReader reader(j, "");
+            value.Fields(reader);
+            reader.Finish();
+        } catch (const ContentError& e) {
+            std::string field = e.field();
+            if (!field.empty() && field.front() == '.') field.erase(0, 1);
+            throw FieldTypeError(field + ": " + e.message());
+        }
+        v = std::move(value);
+    }
+    static Json Write(const T& v) {
+        JsonFieldWriter writer;
+        const_cast<T&>(v).Fields(writer);
+        return writer.json();
+    }
+};
+
 template <class T, class V>
 concept HasFields = requires(T& t, V& v) {
     t.Fields(v);

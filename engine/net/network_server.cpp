@@ -626,7 +626,14 @@ uint64_t NetworkServer::WriteDelta(NetworkIdentity& identity, NetworkWriter& out
 }
 
 void NetworkServer::FlushChanges(NetworkIdentity& identity) {
-    if (!identity.dirtyQueued_ || identity.observers_.empty()) return;
+    if (!identity.dirtyQueued_) return;
+    if (identity.observers_.empty()) {
+        // Changes made while spawning (OnStartServer filling a list): nobody has seen the
+        // object yet, and the first observer's full state holds them.
+        for (NetworkComponent* component : identity.components_)
+            component->ClearDirty();
+        return;
+    }
     NetworkWriter delta;
     bool pending = false;
     const uint64_t mask = WriteDelta(identity, delta, true, pending);

@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 #include <stb_image.h>
 
+#include "engine/core/content.h"
 #include "engine/core/log.h"
 
 namespace survival {
@@ -13,15 +14,17 @@ TextureCache::~TextureCache() {
 }
 
 unsigned TextureCache::Add(const std::string& name, const unsigned char* rgba, int width,
-                           int height) {
+                           int height, bool nearest) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // Palette images keep their cells apart: no blending between texels or mip levels.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    nearest ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     if (auto it = textures_.find(name); it != textures_.end() && it->second)
@@ -34,14 +37,10 @@ unsigned TextureCache::Get(const std::string& file) {
     if (file.empty()) return 0;
     if (auto it = textures_.find(file); it != textures_.end()) return it->second;
     // Only files inside the content folder are read.
-    const std::filesystem::path relative(file);
-    bool inside = !relative.is_absolute();
-    for (const auto& part : relative)
-        if (part == "..") inside = false;
+    const auto path = FileInside(root_, file);
     int width = 0, height = 0, channels = 0;
     unsigned char* pixels = nullptr;
-    if (inside)
-        pixels = stbi_load((root_ / relative).string().c_str(), &width, &height, &channels, 4);
+    if (path) pixels = stbi_load(path->string().c_str(), &width, &height, &channels, 4);
     if (!pixels) {
         log::Warning("texture " + file + " cannot be loaded");
         textures_[file] = 0;

@@ -18,7 +18,9 @@ class TextureCache {
     /// missing, unreadable or outside the folder.
     unsigned Get(const std::string& file);
     /// Makes a texture from RGBA pixels under `name` (fonts, generated images).
-    unsigned Add(const std::string& name, const unsigned char* rgba, int width, int height);
+    unsigned Add(const std::string& name, const unsigned char* rgba, int width, int height,
+                 bool nearest = false);
+    const std::filesystem::path& root() const { return root_; }
 
   private:
     std::filesystem::path root_;

@@ -14,7 +14,7 @@
 #include "engine/net/spawnable_templates.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/render/camera.h"
+#include "engine/presentation/camera.h"
 #include "game/common/utils.h"
 #include "game/items/projectile.h"
 #include "game/items/weapon_details.h"

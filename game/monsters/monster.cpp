@@ -13,7 +13,7 @@
 #include "engine/net/network_identity.h"
 #include "engine/net/network_server.h"
 #include "engine/physics/collider.h"
-#include "engine/render/camera.h"
+#include "engine/presentation/camera.h"
 #include "engine/ui/gui_surface.h"
 #include "game/common/extensions.h"
 #include "game/common/utils.h"

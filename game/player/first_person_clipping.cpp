@@ -1,8 +1,9 @@
 #include "game/player/first_person_clipping.h"
 
 #include "engine/core/world.h"
-#include "engine/render/camera.h"
-#include "engine/render/mesh_renderer.h"
+#include "engine/presentation/camera.h"
+#include "engine/presentation/mesh_renderer.h"
+#include "engine/presentation/model_renderer.h"
 #include "game/player/player_look.h"
 
 namespace survival {
@@ -29,11 +30,20 @@ void FirstPersonClipping::Update() {
     const PlayerLook* look = look_.Get();
     if (!look || !look->isLocal()) return;
     const bool firstPerson = look->InFirstPerson();
-    // Our renderer has no shadow-only mode, so a hidden part does not draw at all.
+    // A hidden part still casts its shadow; what the weapon mount holds stays in view.
+    const GameObject* mount = weaponMount.empty() ? nullptr : Part(weaponMount);
+    auto held = [&](const Component& r) {
+        for (const Transform* t = &r.transform(); mount && t; t = t->parent())
+            if (t == &mount->transform()) return true;
+        return false;
+    };
     for (const std::string& path : hideRenderers)
-        if (GameObject* part = Part(path))
+        if (GameObject* part = Part(path)) {
             for (MeshRenderer* r : part->GetComponentsInChildren<MeshRenderer>(true))
-                r->SetEnabled(!firstPerson);
+                r->shadowsOnly = firstPerson && !held(*r);
+            for (ModelRenderer* r : part->GetComponentsInChildren<ModelRenderer>(true))
+                r->shadowsOnly = firstPerson && !held(*r);
+        }
     if (Camera* weapon = weaponCamera_.Get()) weapon->SetEnabled(firstPerson);
     const int layer = world().layers().NameToLayer(noDepthLayer);
     if (layer < 0) return;

@@ -1,5 +1,7 @@
 #include "game/player/ik_handling.h"
 
+#include "engine/anim/animation_controller.h"
+#include "engine/anim/animator.h"
 #include "engine/core/transform.h"
 #include "game/player/player_look.h"
 
@@ -33,6 +35,7 @@ void IKHandling::SolvePass() {
     const PlayerLook* look = look_.Get();
     if (!lookAtCameraDirection || !look) {
         lookAt_ = LookAtGoal{};
+        PassGoals();
         return;
     }
     lookAt_.weight = lookAtWeight;
@@ -41,6 +44,22 @@ void IKHandling::SolvePass() {
     lookAt_.eyes = lookAtEyesWeightActive ? lookAtEyesWeight : 0;
     lookAt_.clamp = lookAtClampWeightActive ? lookAtClampWeight : 1;
     lookAt_.point = look->lookPositionFar();
+    PassGoals();
+}
+
+void IKHandling::PassGoals() {
+    AnimationController* body = GetComponentInParent<AnimationController>();
+    if (!body) return;
+    body->lookAt.weight = lookAt_.weight * lookAt_.head;
+    body->lookAt.point = lookAt_.point;
+    // The spine takes a part of the turn; a full clamp keeps the pose as it is animated.
+    body->lookAt.bodyWeight = 0.3f * lookAt_.body;
+    body->lookAt.maxDegrees = 120 * (1 - lookAt_.clamp);
+    // Empty hands swing with the animation; a held item keeps the hand at its grip.
+    const Animator* animator = GetComponentInParent<Animator>();
+    const bool holding = !animator || !animator->GetBool("UPPERBODY_HANDS");
+    body->rightHand = {holding ? rightHand.appliedWeight : 0, rightHand.position};
+    body->leftHand = {holding ? leftHand.appliedWeight : 0, leftHand.position};
 }
 
 }  // namespace survival

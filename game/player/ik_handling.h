@@ -1,6 +1,7 @@
 #pragma once
 // The look-at and limb goals of the animated body, as weights and points for the animation
-// layer's solver: the head follows the look, hands and elbows follow recorded targets.
+// layer's solver: the head follows the look, hands and elbows follow recorded targets. Each
+// frame's goals go to the body's AnimationController, which bends head and hands to them.
 
 #include <string>
 
@@ -75,6 +76,8 @@ class IKHandling : public Component {
 
   private:
     void Record(LimbGoal& goal, bool withRotation);
+    /// Hands this frame's goals to the body's animation.
+    void PassGoals();
     Ref<PlayerLook> look_;
     LookAtGoal lookAt_;
 };

@@ -8,7 +8,7 @@
 #include "engine/input/input.h"
 #include "engine/net/network_identity.h"
 #include "engine/physics/physics_world.h"
-#include "engine/render/camera.h"
+#include "engine/presentation/camera.h"
 #include "game/common/utils.h"
 #include "game/player/ik_handling.h"
 #include "game/player/player_movement.h"

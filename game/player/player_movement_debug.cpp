@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "engine/core/world.h"
-#include "engine/render/camera.h"
+#include "engine/presentation/camera.h"
 #include "engine/ui/gui_surface.h"
 #include "game/common/utils.h"
 #include "game/controller/character_controller_velt.h"

@@ -5,7 +5,7 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/net/network_identity.h"
-#include "engine/render/camera.h"
+#include "engine/presentation/camera.h"
 #include "game/items/item_definitions.h"
 #include "game/items/weapon_item.h"
 #include "game/player/current_usable_item.h"

@@ -11,7 +11,7 @@
 #include "engine/math/scalar.h"
 #include "engine/net/network_server.h"
 #include "engine/net/spawnable_templates.h"
-#include "engine/render/mesh_renderer.h"
+#include "engine/presentation/mesh_renderer.h"
 #include "game/player/current_usable_item.h"
 #include "game/player/look_source.h"
 #include "game/player/player.h"

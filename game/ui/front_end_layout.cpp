@@ -12,6 +12,7 @@
 #include "game/session/login_authenticator.h"
 #include "game/session/session_manager.h"
 #include "game/ui/item_windows_layout.h"
+#include "game/ui/station_windows_layout.h"
 #include "game/ui/ui_character_creation.h"
 #include "game/ui/ui_character_selection.h"
 #include "game/ui/ui_character_selection_slot.h"
@@ -240,8 +241,9 @@ bool BuildFrontEnd(World& world, const FrontEndOptions& options) {
     tooltip.size = {160, 36};
     tooltip.fontSize = 18;
     main.quitTooltip = &tooltip;
-    // The bag and equipment windows open and close with the main panel.
+    // The bag, equipment and station windows open and close with the main panel.
     item_windows::Build(world, &mainPanel);
+    station_windows::Build(world, &mainPanel);
     return true;
 }
 

@@ -3,7 +3,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/game_object.h"
 #include "engine/net/network_identity.h"
-#include "engine/render/camera.h"
+#include "engine/presentation/camera.h"
 
 namespace survival {
 

@@ -8,6 +8,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_system.h"
+#include "game/match/game_manager.h"
 #include "game/player/player.h"
 
 namespace survival {
@@ -18,6 +19,12 @@ const Vec4 kHeldColor{1, 1, 1, 0.55f};
 
 void PlaceAround(UiRect& rect, Vec2 centre, float radius) {
     rect.Place(centre - Vec2{radius, radius}, {2 * radius, 2 * radius});
+}
+
+GameObject& Layer(World& world, const std::string& name, GameObject& parent) {
+    GameObject& layer = world.CreateObject(name, &parent.transform());
+    layer.AddComponent<UiRect>().Stretch();
+    return layer;
 }
 
 Image& Disc(World& world, GameObject& parent, const std::string& name, Vec4 color) {
@@ -60,16 +67,25 @@ void UITouchControls::Update() {
 }
 
 void BuildTouchControls(World& world, GameObject& root) {
-    GameObject& panel = world.CreateObject("TouchControls", &root.transform());
-    panel.AddComponent<UiRect>().Stretch();
+    // The match's controller panel shows and hides its first child; the main panel flips the
+    // control groups (see GameManager).
+    GameObject& controller = Layer(world, "ControllerPanel", root);
+    controller.SetTag(GameManager::k_ControllerTag);
+    GameObject& panel = Layer(world, "TouchControls", Layer(world, "Controls", controller));
+    GameObject& joystick = Layer(world, "Joystick", panel);
+    GameObject& buttons = Layer(world, "Buttons", panel);
+    joystick.SetTag(GameManager::k_ControlGroupTag);
+    buttons.SetTag(GameManager::k_ControlGroupTag);
     auto& view = root.AddComponent<UITouchControls>();
     view.panel = &panel;
-    view.joystickBase = Disc(world, panel, "JoystickBase", {1, 1, 1, 0.15f}).GetComponent<UiRect>();
-    view.joystickKnob = Disc(world, panel, "JoystickKnob", {1, 1, 1, 0.5f}).GetComponent<UiRect>();
+    view.joystickBase =
+        Disc(world, joystick, "JoystickBase", {1, 1, 1, 0.15f}).GetComponent<UiRect>();
+    view.joystickKnob =
+        Disc(world, joystick, "JoystickKnob", {1, 1, 1, 0.5f}).GetComponent<UiRect>();
     const TouchControls* controls = UITouchControls::Of(world);
     if (!controls) return;
     for (const TouchButton& button : controls->buttons()) {
-        Image& image = Disc(world, panel, "Touch" + button.name, kButtonColor);
+        Image& image = Disc(world, buttons, "Touch" + button.name, kButtonColor);
         view.buttons.push_back(&image);
         GameObject& label = world.CreateObject("Label", &image.gameObject().transform());
         label.AddComponent<UiRect>().Stretch();

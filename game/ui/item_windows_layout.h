@@ -1,5 +1,5 @@
 #pragma once
-// Builds the item windows of the world: the hotbar along the bottom of the screen, and the bag
+// Builds the item windows of the world: the hotbar along the top of the screen, and the bag
 // and equipment windows beside the main panel, which show and hide with it (and so free the
 // cursor while they are open).
 
@@ -10,10 +10,6 @@ class World;
 
 namespace item_windows {
 
-/// Screen-pixel sizes of the layout.
-inline constexpr float kSlotSize = 52;
-inline constexpr float kSlotSpacing = 56;
-inline constexpr float kTitleHeight = 36;
 inline constexpr int kBagColumns = 6;
 inline constexpr int kEquipmentColumns = 2;
 

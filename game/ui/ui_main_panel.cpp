@@ -6,8 +6,10 @@
 #include "engine/net/network_client.h"
 #include "engine/net/network_server.h"
 #include "game/common/extensions.h"
+#include "game/match/game_manager.h"
 #include "game/player/player.h"
 #include "game/session/session_manager.h"
+#include "game/stations/station_opened.h"
 #include "game/ui/ui_singleton.h"
 #include "game/ui/ui_utils.h"
 
@@ -19,6 +21,8 @@ UIMainPanel* UIMainPanel::singleton(World& world) {
 
 void UIMainPanel::Awake() {
     UISingleton<UIMainPanel>::Claim(*this);
+    world().Registry<StationOpened>().onOpened.AddListener(lifetime(),
+                                                           [this](GameObject&) { Show(); });
 }
 
 void UIMainPanel::Show() {
@@ -33,9 +37,10 @@ void UIMainPanel::Update() {
         p->SetActive(false);
         return;
     }
-    // The on-screen control groups of phones have no counterpart here yet.
-    if (Input::Of(world()).GetKeyDown(hotKey) && !UIUtils::AnyInputActive(world()))
+    if (Input::Of(world()).GetKeyDown(hotKey) && !UIUtils::AnyInputActive(world())) {
+        if (GameManager* match = GameManager::instance(world())) match->activecontrol();
         p->SetActive(!p->activeSelf());
+    }
 
     const SessionManager* manager = world().FindObjectOfType<SessionManager>();
     const float delay = manager ? manager->combatLogoutDelay : 0;

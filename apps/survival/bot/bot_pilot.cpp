@@ -129,7 +129,11 @@ void BotPilot::Update() {
 
     const bool walkingSomewhere =
         phase_ == Phase::Transit || phase_ == Phase::Patrol || phase_ == Phase::GoingOut;
-    if (walkingSomewhere && cheatUntil_ < 0 && Stuck()) phase_ = Phase::Waiting;
+    if (walkingSomewhere && cheatUntil_ < 0 && Stuck()) {
+        blocked_.emplace_back(lane_.start, lane_.direction);
+        blocked_.emplace_back(stats_.position, Flat(player->transform().forward()));
+        phase_ = Phase::Waiting;
+    }
 
     switch (phase_) {
         case Phase::Waiting: {
@@ -203,6 +207,16 @@ void BotPilot::Begin(Player& player, PlayerMovement& movement) {
     nextCheat_ = now_ + soon(random_);
 }
 
+bool BotPilot::Blocked(const Vec3& start, const Vec3& direction) const {
+    constexpr float kSameStart = 3;
+    const float sameWay = std::cos(20 * math::kDeg2Rad);
+    for (const auto& [from, way] : blocked_)
+        if (glm::length(Flat(from - start)) < kSameStart && glm::length(way) > 1e-3f &&
+            glm::dot(glm::normalize(way), direction) > sameWay)
+            return true;
+    return false;
+}
+
 bool BotPilot::Stuck() {
     constexpr float kProgress = 0.5f;
     constexpr double kStuckSeconds = 3;
@@ -256,7 +270,7 @@ std::optional<BotPilot::Lane> BotPilot::ChooseLane(const Vec3& from, bool leaveZ
             const Vec3 direction = math::Rotate(math::Euler(0, offset, 0), out);
             const auto open =
                 OpenLength(start, direction, leaveZone ? kLongestWayOut : kLaneFar, leaveZone);
-            if (!open) continue;
+            if (!open || Blocked(start, direction)) continue;
             // Another start's lane is joined well inside its patrol, where lanes are far enough
             // apart to walk across and only bots leaving their spawns pass.
             const Vec3 entry = start + direction * (k == 0 ? 0.0f : kLaneEntry);

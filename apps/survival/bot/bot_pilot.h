@@ -12,6 +12,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/ref.h"
@@ -104,6 +105,8 @@ class BotPilot {
     void Begin(Player& player, PlayerMovement& movement);
     /// True when the bot has walked nowhere for a while (caught on a corner of the scenery).
     bool Stuck();
+    /// Whether the bot got stuck going `direction` from about `start` before.
+    bool Blocked(const Vec3& start, const Vec3& direction) const;
     /// Chooses a lane from `from` (or, with `otherStarts`, another start position), for a
     /// patrol or over the edge of the world (leaving the zone); nullopt when no direction is
     /// open.
@@ -167,6 +170,8 @@ class BotPilot {
     /// Where and when the bot was last seen getting anywhere; stuck for long, it chooses again.
     Vec3 progressFrom_{0, 0, 0};
     double progressAt_ = 0;
+    /// Ways the bot got stuck on, from where: never chosen again.
+    std::vector<std::pair<Vec3, Vec3>> blocked_;
     float normalWalkSpeed_ = 0;
     float normalRunSpeed_ = 0;
 };

@@ -16,6 +16,7 @@ const BotVerbs& AllBotVerbs() {
         AddMonsterBotVerbs(all);
         AddCombatBotVerbs(all);
         AddBuildingBotVerbs(all);
+        AddMatchBotVerbs(all);
         return all;
     }();
     return verbs;

@@ -3,16 +3,19 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/math/vector.h"
+
 namespace survival {
 
 class BotTask;
 class BotVerbs;
+class GameObject;
+class Transform;
 class ItemContainer;
 class Player;
 class World;
@@ -40,6 +43,10 @@ std::optional<int32_t> ParseIndex(const std::string& text);
 std::unique_ptr<BotTask> CommandTask(
     std::function<std::optional<std::string>(BotContext&, Player&)> send,
     std::function<bool(Player&)> done = nullptr);
+/// Runs until `done` gives a line (then prints it) or fails with "WHAT: not within SECONDS s"
+/// once `seconds` have passed.
+std::unique_ptr<BotTask> Until(double seconds, std::string what,
+                               std::function<std::optional<std::string>(BotContext&)> done);
 /// A verb with `count` index arguments whose command `send` gets them.
 void AddIndexVerb(
     BotVerbs& verbs, const std::string& verb, const std::string& usage, std::size_t count,
@@ -48,6 +55,15 @@ void AddIndexVerb(
 /// Stations: craft, open the nearest furnace or box, move and split stacks; print furnace
 /// and box.
 void AddStationBotVerbs(BotVerbs& verbs);
+/// The furnace (or storage box) nearest to `from` on the ground, or nullptr.
+GameObject* NearestStation(World& world, const Vec3& from, bool furnace);
+/// The turn ("Horizontal2") and forward ("Vertical") axes that walk a body up to a station and
+/// face it; nullopt once it stands well within reach, facing it.
+struct StationSteer {
+    float turn = 0;
+    float forward = 0;
+};
+std::optional<StationSteer> SteerToStation(const Transform& body, const Vec3& station);
 /// walk X Z.
 void AddMovementBotVerbs(BotVerbs& verbs);
 /// say TEXT, whisper NAME TEXT.
@@ -60,5 +76,7 @@ void AddMonsterBotVerbs(BotVerbs& verbs);
 void PrintChatLines(World& world, std::function<void(const std::string&)> print);
 /// build X Y Z|ahead, rotate, door open|close, print structures.
 void AddBuildingBotVerbs(BotVerbs& verbs);
+/// print match, await-countdown SECONDS, until-round N SECONDS, until-phase PHASE SECONDS.
+void AddMatchBotVerbs(BotVerbs& verbs);
 
 }  // namespace survival

@@ -19,6 +19,22 @@ std::optional<double> ParseSeconds(const std::string& text) {
     return value;
 }
 
+std::unique_ptr<BotTask> Until(double seconds, std::string what,
+                               std::function<std::optional<std::string>(BotContext&)> done) {
+    auto giveUpAt = std::make_shared<double>(-1);
+    return MakeBotTask([=](BotContext& context, BotTask& task) {
+        const double now = context.world.time().time();
+        if (*giveUpAt < 0) *giveUpAt = now + seconds;
+        if (auto line = done(context)) {
+            context.print(*line);
+            return BotTask::Status::Done;
+        }
+        if (now < *giveUpAt) return BotTask::Status::Running;
+        task.failure = what + ": not within " + std::to_string(seconds) + " s";
+        return BotTask::Status::Failed;
+    });
+}
+
 namespace {
 
 void AppendEnergy(std::ostringstream& line, const char* name, const Energy* energy) {

@@ -192,25 +192,6 @@ float Yaw(const Vec3& direction) {
     return std::atan2(direction.x, direction.z) * math::kRad2Deg;
 }
 
-GameObject* NearestStation(BotContext& context, const Vec3& from, bool furnace) {
-    GameObject* nearest = nullptr;
-    float best = std::numeric_limits<float>::max();
-    auto consider = [&](Component& station) {
-        const float distance = glm::length(Flat(station.transform().position() - from));
-        if (distance < best) {
-            best = distance;
-            nearest = &station.gameObject();
-        }
-    };
-    if (furnace)
-        for (Furnace* f : context.world.FindObjectsOfType<Furnace>())
-            consider(*f);
-    else
-        for (Storage* s : context.world.FindObjectsOfType<Storage>())
-            consider(*s);
-    return nearest;
-}
-
 void Stand(ScriptedInput& input) {
     input.HoldAxis("Horizontal2", 0);
     input.HoldAxis("Vertical", 0);
@@ -225,15 +206,13 @@ std::unique_ptr<BotTask> OpenTask(bool furnace) {
         const double now = context.world.time().time();
         if (*until < 0) *until = now + kWalkTimeout;
         const Transform& body = player->transform();
-        GameObject* station = NearestStation(context, body.position(), furnace);
+        GameObject* station = NearestStation(context.world, body.position(), furnace);
         if (!station) {
             if (now < *until) return BotTask::Status::Running;  // not spawned to us yet
             return Failed(task, std::string("no ") + (furnace ? "furnace" : "box") + " in sight");
         }
-        const Vec3 to = Flat(station->transform().position() - body.position());
-        const float error = math::DeltaAngle(Yaw(body.forward()), Yaw(to));
-        const bool near = glm::length(to) <= kStationReach;
-        if (near && std::fabs(error) < 10) {
+        const auto steer = SteerToStation(body, station->transform().position());
+        if (!steer) {
             Stand(context.input);
             context.world.Registry<OpenedStation>().object = *station;
             context.print(std::string("opened ") + (furnace ? "furnace " : "box ") +
@@ -244,8 +223,8 @@ std::unique_ptr<BotTask> OpenTask(bool furnace) {
             Stand(context.input);
             return Failed(task, "could not reach " + station->name());
         }
-        context.input.HoldAxis("Horizontal2", std::clamp(error / 30.0f, -1.0f, 1.0f));
-        context.input.HoldAxis("Vertical", !near && std::fabs(error) < 20 ? 1.0f : 0.0f);
+        context.input.HoldAxis("Horizontal2", steer->turn);
+        context.input.HoldAxis("Vertical", steer->forward);
         return BotTask::Status::Running;
     });
 }
@@ -325,6 +304,34 @@ BotVerbFactory DragVerb(const std::string& verb, bool split) {
 }
 
 }  // namespace
+
+GameObject* NearestStation(World& world, const Vec3& from, bool furnace) {
+    GameObject* nearest = nullptr;
+    float best = std::numeric_limits<float>::max();
+    auto consider = [&](Component& station) {
+        const float distance = glm::length(Flat(station.transform().position() - from));
+        if (distance < best) {
+            best = distance;
+            nearest = &station.gameObject();
+        }
+    };
+    if (furnace)
+        for (Furnace* f : world.FindObjectsOfType<Furnace>())
+            consider(*f);
+    else
+        for (Storage* s : world.FindObjectsOfType<Storage>())
+            consider(*s);
+    return nearest;
+}
+
+std::optional<StationSteer> SteerToStation(const Transform& body, const Vec3& station) {
+    const Vec3 to = Flat(station - body.position());
+    const float error = math::DeltaAngle(Yaw(body.forward()), Yaw(to));
+    const bool near = glm::length(to) <= kStationReach;
+    if (near && std::fabs(error) < 10) return std::nullopt;
+    return StationSteer{std::clamp(error / 30.0f, -1.0f, 1.0f),
+                        !near && std::fabs(error) < 20 ? 1.0f : 0.0f};
+}
 
 void AddStationBotVerbs(BotVerbs& verbs) {
     verbs.Add("craft", "RECIPE",

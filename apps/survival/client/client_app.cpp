@@ -11,6 +11,8 @@
 #include "apps/survival/client/free_camera.h"
 #include "engine/anim/register_anim_components.h"
 #include "engine/app/application.h"
+#include "engine/app/data_folder.h"
+#include "engine/app/scene_manager.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/register_audio_components.h"
 #include "engine/core/content.h"
@@ -19,9 +21,9 @@
 #include "engine/input/input.h"
 #include "engine/input/sdl_input.h"
 #include "engine/input/touch_controls.h"
-#include "engine/render/camera.h"
-#include "engine/render/mesh_renderer.h"
-#include "engine/render/register_render_components.h"
+#include "engine/presentation/camera.h"
+#include "engine/presentation/mesh_renderer.h"
+#include "engine/presentation/register_presentation_components.h"
 #include "engine/render/renderer.h"
 #include "engine/render/screenshot.h"
 #include "engine/render/ui_drawer.h"
@@ -30,6 +32,9 @@
 #include "engine/ui/ui_system.h"
 #include "engine/ui/visible_text.h"
 #include "game/player/player_movement_debug.h"
+#include "game/ui/camera_ride.h"
+#include "game/ui/lobby_layout.h"
+#include "game/ui/splash_loading.h"
 #ifdef SURVIVAL_CLIENT_OPENAL
 #include "engine/audio/openal_device.h"
 #endif
@@ -38,10 +43,12 @@ namespace survival {
 
 namespace {
 
+constexpr const char* kSplashScene = "Splash";
+
 std::shared_ptr<const Content> LoadContent(const ClientOptions& options) {
     if (options.content) return options.content;
     ComponentRegistry registry;
-    RegisterRenderComponents(registry);
+    RegisterPresentationComponents(registry);
     RegisterAnimComponents(registry);
     RegisterAudioComponents(registry);
     RegisterUiComponents(registry);
@@ -66,6 +73,41 @@ void SaveScreenshotOnRequest(World& world, Vec2 size, int& taken) {
     log::Info("screenshot saved: " + file.string());
 }
 
+/// What a world scene needs once its objects exist: the camera placed over it, the game's
+/// displays, the network and the login screen (behind which the camera drifts).
+bool EnterWorld(World& world, const ClientOptions& options, GameObject& freeCamera) {
+    FrameScene(world, freeCamera.transform());
+    if (options.account.empty() && !freeCamera.GetComponent<CameraRide>())
+        freeCamera.AddComponent<CameraRide>();
+    if (options.onWorldReady) options.onWorldReady(world);
+    PlayerMovementDebug::Install(world);
+    return AttachNetwork(world, options);
+}
+
+/// Splash, then lobby, then the world scene the lobby loads; each scene's screens are built
+/// when it has loaded.
+bool StartAtSplash(World& world, const ClientOptions& options, GameObject& freeCamera,
+                   app::QuitFlag& quit) {
+    // Screenshots taken in the lobby go where the world's will.
+    std::string error;
+    if (const auto folder = app::PrepareDataFolder(options.dataDir.string(), error))
+        world.Registry<app::Application>().dataFolder = *folder;
+    auto& scenes = *world.GetSystem<app::SceneManager>();
+    scenes.DontDestroyOnLoad(freeCamera);
+    Ref<GameObject> camera = &freeCamera;
+    scenes.onSceneLoaded.AddListener(
+        [&world, &options, &quit, camera](const SceneDescription& scene) {
+            if (scene.name == kSplashScene) return BuildSplash(world);
+            if (scene.name == SplashLoading::k_LobbyScene)
+                return BuildLobby(world, options.locations);
+            ClientOptions entered = options;
+            entered.scene = scene.name;
+            GameObject* view = camera.Get();
+            if (!view || !EnterWorld(world, entered, *view)) quit.Request();
+        });
+    return scenes.LoadScene(kSplashScene);
+}
+
 }  // namespace
 
 int RunClient(const ClientOptions& options) {
@@ -77,7 +119,7 @@ int RunClient(const ClientOptions& options) {
         return 1;
     }
     const SceneDescription* scene = content->FindScene(options.scene);
-    if (!scene) {
+    if (!options.frontEnd && !scene) {
         log::Error("scene " + options.scene + " not found");
         return 1;
     }
@@ -92,12 +134,16 @@ int RunClient(const ClientOptions& options) {
     log::Info("renderer: " + window->rendererName());
 
     World world(content);
-    try {
-        for (const TemplateNode& node : scene->objects)
-            Instantiate(world, node, &content->templates());
-    } catch (const ContentError& e) {
-        log::Error(ContentError(e).InFile(scene->file).what());
-        return 1;
+    // Loaded as the active scene, so that the session finds its networked objects (a host
+    // spawns them, a remote client drops its own copies for the server's).
+    auto& scenes = world.AddSystem<app::SceneManager>(world);
+    if (!options.frontEnd) {
+        try {
+            if (!scenes.LoadScene(options.scene)) return 1;
+        } catch (const ContentError& e) {
+            log::Error(ContentError(e).InFile(scene->file).what());
+            return 1;
+        }
     }
 
     auto input = std::make_shared<SdlInput>(window->sdl());
@@ -123,13 +169,14 @@ int RunClient(const ClientOptions& options) {
     auto& freeView = freeCamera.AddComponent<Camera>();
     freeView.depth = -1000;
     freeCamera.AddComponent<FreeCamera>();
-    FrameScene(world, freeCamera.transform());
 
     app::QuitFlag quit;
     world.Registry<app::Application>().quitFlag = &quit;
-    if (options.onWorldReady) options.onWorldReady(world);
-    PlayerMovementDebug::Install(world);
-    if (!AttachNetwork(world, options)) return 1;
+    if (options.frontEnd) {
+        if (!StartAtSplash(world, options, freeCamera, quit)) return 1;
+    } else if (!EnterWorld(world, options, freeCamera)) {
+        return 1;
+    }
 
     TextureCache textures(content->root());
     Renderer renderer(textures);

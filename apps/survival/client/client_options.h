@@ -6,6 +6,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "game/ui/location_chooser.h"
 
 namespace survival {
 
@@ -27,6 +30,10 @@ struct ClientOptions {
     uint16_t port = 7777;
     /// The scene to show.
     std::string scene = "World";
+    /// Starts at the splash and the lobby instead, whose level selection picks the world
+    /// scene among `locations`.
+    bool frontEnd = false;
+    std::vector<Location> locations;
     /// Loaded content with every component type registered (the server's and the client's).
     /// When null, `contentDir` is loaded with the engine's presentation components plus what
     /// `registerComponents` adds.

@@ -9,7 +9,8 @@
 #include "engine/physics/height_field_collider.h"
 #include "engine/physics/mesh_collider.h"
 #include "engine/physics/sphere_collider.h"
-#include "engine/render/mesh_renderer.h"
+#include "engine/presentation/mesh_renderer.h"
+#include "engine/presentation/model_renderer.h"
 
 namespace survival {
 
@@ -68,7 +69,8 @@ DrawItemSource ColliderPlaceholders() {
         ++cache->frame;
         for (Collider* collider : world.FindObjectsOfType<Collider>()) {
             if (!collider->enabled() || collider->isTrigger) continue;
-            if (collider->GetComponent<MeshRenderer>()) continue;
+            if (collider->GetComponent<MeshRenderer>() || collider->GetComponent<ModelRenderer>())
+                continue;
             auto it = cache->entries.find(collider);
             const bool known = it != cache->entries.end() && it->second.collider.Get() == collider;
             if (!known)

@@ -50,6 +50,20 @@ TEST(BotScript, MonsterVerbsCheckTheirArguments) {
         EXPECT_EQ(BotScriptRunner(ParseBotScript(script)).Validate(), expected) << script;
 }
 
+TEST(BotScript, MatchVerbsCheckTheirArguments) {
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"print match; await-countdown 30; until-round 2 60; until-phase running 5", std::nullopt},
+        {"await-countdown", "await-countdown: await-countdown takes SECONDS"},
+        {"until-round two 5", "until-round: until-round takes N SECONDS"},
+        {"until-round 2", "until-round: until-round takes N SECONDS"},
+        {"until-phase playing 5",
+         "until-phase: until-phase takes PHASE (off, waiting, "
+         "countdown, running or over) SECONDS"},
+    };
+    for (const auto& [script, problem] : cases)
+        EXPECT_EQ(BotScriptRunner(ParseBotScript(script)).Validate(), problem) << script;
+}
+
 TEST(BotScript, StationVerbsCheckTheirPlaces) {
     const std::pair<const char*, std::optional<std::string>> cases[] = {
         {"craft Axe; open furnace; open box; move bag:3 furnace:ingredient", std::nullopt},

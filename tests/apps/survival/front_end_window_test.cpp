@@ -2,6 +2,7 @@
 // events on an X screen of their own, against a real server process (or as host).
 
 #include <gtest/gtest.h>
+#include <stb_image.h>
 
 #include <algorithm>
 #include <csignal>
@@ -58,15 +59,18 @@ class FrontEnd : public testing::Test {
     }
     /// `survival client` or `survival host` without login flags; the client's server list
     /// names the test server.
-    void StartWindow(const std::string& mode, const std::string& content = SURVIVAL_CONTENT_DIR) {
+    /// `lobby` starts at the splash instead of in the default world.
+    void StartWindow(const std::string& mode, const std::string& content = SURVIVAL_CONTENT_DIR,
+                     bool lobby = false) {
         const auto data = folder_.path() / "window";
         std::filesystem::create_directories(data);
         std::ofstream(data / "client.json")
             << R"({"servers": [{"name": "Test server", "ip": "127.0.0.1:)" << port_ << R"("}]})";
+        std::vector<std::string> arguments{
+            mode, "--data", data.string(), "--port", std::to_string(port_), "--content", content};
+        if (!lobby) arguments.insert(arguments.end(), {"--scene", "World"});
         window_ = std::make_unique<test::Process>(
-            SURVIVAL_BINARY,
-            std::vector<std::string>{mode, "--data", data.string(), "--port", std::to_string(port_),
-                                     "--content", content},
+            SURVIVAL_BINARY, arguments,
             std::vector<std::string>{"DISPLAY=" + screen_.display(), "ALSOFT_DRIVERS=null",
                                      "LIBGL_ALWAYS_SOFTWARE=1", "SDL_VIDEODRIVER=x11"});
         ASSERT_TRUE(window_->WaitForLine("renderer:", 60s)) << window_->output();
@@ -316,6 +320,61 @@ TEST_F(FrontEnd, HostLogsInWithTheHostButtonAndPlays) {
     QuitOnceAllowed();
     // The host's own server saved the character on its orderly stop.
     EXPECT_TRUE(window_->WaitForLine("saved 1 player(s)", 1s)) << window_->output();
+}
+
+// The lobby's controls on a 1280 x 720 window: "Select level" at the bottom, the level
+// selection's arrow to the next location on the right of its panel, Play under it.
+const Vec2 kSelectLevel{640, 542};
+const Vec2 kNextLocation{865, 420};
+const Vec2 kPlay{640, 680};
+
+/// Whether the lobby's left banner has arrived: its dark red-brown where it ends.
+bool BannerIn(const Look& look) {
+    int width = 0, height = 0, channels = 0;
+    unsigned char* pixels = stbi_load(look.picture.string().c_str(), &width, &height, &channels, 3);
+    if (!pixels) return false;
+    bool in = false;
+    if (width >= 1280 && height >= 720) {
+        const unsigned char* p = pixels + (static_cast<std::size_t>(500) * width + 172) * 3;
+        in = p[0] > 25 && p[0] < 50 && p[1] > 20 && p[1] < 45 && p[2] > 20 && p[2] < 45;
+    }
+    stbi_image_free(pixels);
+    return in;
+}
+
+TEST_F(FrontEnd, TheSplashLeadsToTheLobbyWhoseLevelSelectionLoadsTheChosenWorldsLoginScreen) {
+    StartWindow("client", SURVIVAL_CONTENT_DIR, true);
+    Look look = driver_->See();
+    driver_->Keep(look, "splash");
+    EXPECT_TRUE(look.Has("Loading...")) << look.Joined() << window_->output();
+
+    look = driver_->SeeUntil([](const Look& l) { return l.Has("Select level"); }, 20s);
+    ASSERT_TRUE(look.Has("Select level")) << look.Joined() << window_->output();
+    EXPECT_TRUE(look.Has("Last one standing")) << "the banners slid in: " << look.Joined();
+    EXPECT_FALSE(look.Has("The Valley")) << "level selection closed: " << look.Joined();
+    // The left banner takes 1.5 s to slide in to the left of the middle.
+    look = driver_->SeeUntil([](const Look& l) { return BannerIn(l); }, 10s);
+    EXPECT_TRUE(BannerIn(look)) << look.picture;
+    driver_->Keep(look, "lobby");
+    driver_->Click(kSelectLevel);
+    look = driver_->SeeUntil([](const Look& l) { return l.Has("The Valley"); }, 10s);
+    EXPECT_TRUE(look.Has("Choose a location")) << look.Joined();
+    driver_->Click(kNextLocation);
+    look = driver_->SeeUntil([](const Look& l) { return l.Has("The Arena"); }, 10s);
+    ASSERT_TRUE(look.Has("The Arena")) << look.Joined();
+    look = driver_->SeeUntil([](const Look& l) { return !l.Has("Select level"); }, 10s);
+    EXPECT_FALSE(look.Has("Select level")) << "its opener makes way: " << look.Joined();
+    driver_->Keep(look, "level_selection");
+
+    driver_->Click(kPlay);
+    look = driver_->SeeUntil([](const Look& l) { return l.Has("Tip:"); }, 10s);
+    driver_->Keep(look, "loading");
+    EXPECT_TRUE(look.Has("Tip:")) << look.Joined();
+    ASSERT_TRUE(window_->WaitForLine("loading The Arena", 20s)) << window_->output();
+    look = driver_->SeeUntil([](const Look& l) { return l.Has("Host & Play"); }, 20s);
+    driver_->Keep(look, "arena_login");
+    EXPECT_TRUE(look.Has("Login")) << "the login screen of the arena: " << look.Joined();
+    EXPECT_FALSE(look.Has("Choose a location")) << "the lobby is gone: " << look.Joined();
 }
 
 }  // namespace

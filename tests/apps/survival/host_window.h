@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,18 @@ inline HostRun RunWindow(const std::string& mode, const std::filesystem::path& f
 inline HostRun RunHost(const std::filesystem::path& folder, const std::filesystem::path& picture,
                        int frames, const std::vector<std::string>& arguments) {
     return RunWindow("host", folder, picture, frames, arguments);
+}
+
+/// Every text that follows "pointer: " + `what` on a line of `output` (the pointer script's
+/// log), in order.
+inline std::vector<std::string> Logged(const std::string& output, const std::string& what) {
+    std::vector<std::string> found;
+    std::istringstream lines(output);
+    const std::string key = "pointer: " + what;
+    for (std::string line; std::getline(lines, line);)
+        if (const auto at = line.find(key); at != std::string::npos)
+            found.push_back(line.substr(at + key.size()));
+    return found;
 }
 
 /// An RGB picture read from a PNG; empty when the file is missing or broken.

@@ -49,32 +49,23 @@ TEST(ItemsWindow, AHotbarKeyAndTheButtonDrinkTheSelectedPotion) {
     EXPECT_GT(blue, 100) << "a water drop near the spawn is in view";
 }
 
-/// Every text that follows "pointer: " + `what` on a line of `output`, in order.
-std::vector<std::string> Logged(const std::string& output, const std::string& what) {
-    std::vector<std::string> found;
-    std::istringstream lines(output);
-    const std::string key = "pointer: " + what;
-    for (std::string line; std::getline(lines, line);)
-        if (const auto at = line.find(key); at != std::string::npos)
-            found.push_back(line.substr(at + key.size()));
-    return found;
-}
+using test::Logged;
 
 TEST(ItemsWindow, ThePointerDragsStacksBetweenTheWindowsAndOutIntoTheWorld) {
     test::TempDir folder;
     const auto file = folder.path() / "end.png";
     // A new Warrior: bag 0 HealthPotion x3, 1 WaterBottle x2, 2 CookedMeat x2, 3 Wood x10, and
     // more up to slot 8; hotbar 0 Sword, 1 Axe, 2 HealthPotion, 5 empty; worn 1 LeatherJacket. The
-    // world lies below the main panel at 640 600.
+    // world lies below the bag window at 1100 620.
     const std::string script =
         "key Tab; wait 0.3; windows;"
         "move @InventorySlot#1; down; move @HotbarSlot#5; up;"                      // swap
         "hold LeftShift; move @InventorySlot#3; down; move @InventorySlot#10; up;"  // split
         "release LeftShift; state;"
         "move @InventorySlot#10; down; move @InventorySlot#3; up;"  // merge
-        "move @InventorySlot#2; down; move 640 600; up;"            // drop
-        "move @HotbarSlot#1; down; move 640 600; up;"               // drop
-        "move @EquipmentSlot#1; down; move 640 600; up;"            // drop
+        "move @InventorySlot#2; down; move 1100 620; up;"           // drop
+        "move @HotbarSlot#1; down; move 1100 620; up;"              // drop
+        "move @EquipmentSlot#1; down; move 1100 620; up;"           // drop
         "move @InventoryWindow; down; by -40 60; up; windows;"
         "move @InventorySlot#0; down; up;"  // drinks a potion: its cooldown fills the circle
         "move @InventorySlot#3; wait 0.8; tooltip; key F12";

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <cmath>
 #include <csignal>
 
 #include "tests/apps/survival/host_window.h"
+#include "tests/game/match/countdown_texts.h"
 #include "tests/support/test_world.h"
 
 namespace survival {
@@ -95,6 +98,39 @@ TEST(Window, ClientConnectsToADedicatedServerAndEntersTheWorld) {
         << int(body[0]) << "," << int(body[1]) << "," << int(body[2]);
     server.Signal(SIGINT);
     EXPECT_EQ(server.WaitForExit(30s), 0);
+}
+
+TEST(Window, TheArenaCountsDownOnScreenAndItsZombieComesOnlyAfterTheLastNumeral) {
+    test::TempDir folder;
+    const auto file = folder.path() / "arena.png";
+    // Fifteen seconds of frames: the login, the ten numerals and what follows.
+    const auto run =
+        test::RunHost(folder.path(), file, 900,
+                      {"--scene", "Arena", "--min-players", "1", "--account", "arena", "--password",
+                       "pw", "--create", "0:Gladiator", "--select", "0"});
+    ASSERT_TRUE(run.code.has_value()) << run.output;
+    ASSERT_FALSE(run.noDisplay) << test::kNoWindow << "\n" << run.output;
+    ASSERT_EQ(*run.code, 0) << run.output;
+    std::vector<std::string> shown;
+    std::size_t lastNumeral = std::string::npos, zombieOn = std::string::npos;
+    std::istringstream lines(run.output);
+    std::size_t index = 0;
+    for (std::string line; std::getline(lines, line); ++index) {
+        const auto at = line.find("countdown: ");
+        if (at != std::string::npos) shown.push_back(line.substr(at + 11));
+        const std::string last = "countdown: Zombies incoming in I";
+        if (line.size() >= last.size() &&
+            line.compare(line.size() - last.size(), last.size(), last) == 0)
+            lastNumeral = index;
+        if (line.find("countdown over: Zombie is on") != std::string::npos) zombieOn = index;
+    }
+    std::vector<std::string> expected = test::CountdownTexts();
+    expected.push_back("over");
+    // The server logs its own end of the countdown as "countdown over: ..." too.
+    std::erase_if(shown, [](const std::string& s) { return s.rfind("over:", 0) == 0; });
+    EXPECT_EQ(shown, expected) << run.output;
+    ASSERT_NE(zombieOn, std::string::npos) << run.output;
+    EXPECT_GT(zombieOn, lastNumeral) << "the zombie comes after the last numeral\n" << run.output;
 }
 
 }  // namespace

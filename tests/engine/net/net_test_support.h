@@ -62,6 +62,13 @@ class NetBag : public NetworkComponent {
     SyncList<int32_t> slots{*this};
     SyncDictionary<int32_t, double> cooldowns{*this};
     std::vector<std::string> events;
+    /// Added to `slots` when the object starts on the server, as a box fills its slots.
+    std::vector<int32_t> startWith;
+
+    void OnStartServer() override {
+        for (int32_t value : startWith)
+            slots.Add(value);
+    }
 
     void Awake() override {
         slots.onChange.AddListener(

@@ -238,6 +238,20 @@ TEST(NetworkReplication, ChangesBeforeANewObserverJoinAreNotAppliedTwice) {
     EXPECT_EQ(net.CopyOn<NetBag>(1, player)->slots.items(), std::vector<int32_t>{4});
 }
 
+TEST(NetworkReplication, ChangesMadeWhileSpawningArriveOnceWithTheFullState) {
+    NetHarness net(1);
+    net.Step(3);
+    GameObject* box = net.server->Registry<SpawnableTemplates>().Instantiate(
+        *net.server, "Player", {0, 0, 0}, quat::identity);
+    ASSERT_NE(box, nullptr);
+    box->GetComponent<NetBag>()->startWith = {7, 8};
+    ASSERT_TRUE(net.serverNet->Spawn(*box));
+    net.Step(4);
+    auto* copy = net.CopyOn<NetBag>(0, *box);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->slots.items(), (std::vector<int32_t>{7, 8}));
+}
+
 TEST(NetworkReplication, CallsReachObserversOrTheOwnerOnly) {
     NetHarness net(2);
     net.Step(3);

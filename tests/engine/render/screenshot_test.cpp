@@ -16,7 +16,7 @@
 #ifdef SURVIVAL_TEST_PHYSICS
 #include "engine/physics/physics_components.h"
 #endif
-#include "engine/render/register_render_components.h"
+#include "engine/presentation/register_presentation_components.h"
 #include "engine/ui/gui_drawer.h"
 #include "engine/ui/gui_surface.h"
 #include "engine/ui/register_ui_components.h"
@@ -32,7 +32,7 @@ constexpr int kGround[3] = {51, 153, 64};
 
 std::shared_ptr<const Content> BuiltInScene() {
     ComponentRegistry registry;
-    RegisterRenderComponents(registry);
+    RegisterPresentationComponents(registry);
     RegisterUiComponents(registry);
     RegisterAnimComponents(registry);
     RegisterAudioComponents(registry);
@@ -158,7 +158,7 @@ TEST(Screenshot, ShowsTheSceneWithTheGroundInItsColour) {
 TEST(Screenshot, CollidersWithoutRenderersShowAsPlaceholders) {
     ASSERT_TRUE(CanOpenWindow());
     ComponentRegistry registry;
-    RegisterRenderComponents(registry);
+    RegisterPresentationComponents(registry);
     RegisterPhysicsComponents(registry);
     auto content = std::make_shared<Content>(registry);
     const Json objects = Json::parse(R"([

@@ -10,8 +10,8 @@
 #include "engine/net/network_server.h"
 #include "engine/net/register_net_components.h"
 #include "engine/net/spawnable_templates.h"
-#include "engine/render/camera.h"
-#include "engine/render/register_render_components.h"
+#include "engine/presentation/camera.h"
+#include "engine/presentation/register_presentation_components.h"
 #include "game/player/player_look.h"
 #include "game/player/register_movement_components.h"
 #include "tests/game/movement/networked_worlds.h"
@@ -23,7 +23,7 @@ namespace {
 std::shared_ptr<Content> LookContent() {
     ComponentRegistry registry;
     RegisterNetComponents(registry);
-    RegisterRenderComponents(registry);
+    RegisterPresentationComponents(registry);
     RegisterMovementComponents(registry);
     auto looks = std::make_shared<Content>(std::move(registry));
     looks->templates().Add(ObjectTemplate::Parse(

@@ -9,7 +9,7 @@
 #include "engine/net/network_reader.h"
 #include "engine/net/network_writer.h"
 #include "engine/physics/box_collider.h"
-#include "engine/render/camera.h"
+#include "engine/presentation/camera.h"
 #include "game/player/zoom.h"
 #include "tests/game/movement/movement_scene.h"
 

@@ -14,7 +14,7 @@
 #include "engine/net/register_net_components.h"
 #include "engine/net/spawnable_templates.h"
 #include "engine/physics/physics_components.h"
-#include "engine/render/camera.h"
+#include "engine/presentation/camera.h"
 #include "engine/ui/gui_surface.h"
 #include "game/player/player_movement_debug.h"
 #include "game/player/register_movement_components.h"

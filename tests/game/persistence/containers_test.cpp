@@ -12,7 +12,7 @@
 #include "engine/net/network_identity.h"
 #include "engine/net/spawnable_templates.h"
 #include "engine/physics/physics_components.h"
-#include "engine/render/register_render_components.h"
+#include "engine/presentation/register_presentation_components.h"
 #include "game/chat/player_chat.h"
 #include "game/controller/character_controller_velt.h"
 #include "game/items/item_definitions.h"
@@ -46,7 +46,7 @@ ComponentRegistry Components() {
     // The real class templates carry their presentation too.
     RegisterAnimComponents(registry);
     RegisterAudioComponents(registry);
-    RegisterRenderComponents(registry);
+    RegisterPresentationComponents(registry);
     RegisterItemComponents(registry);
     RegisterChatComponents(registry);
     return registry;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/render/register_render_components.h"
+#include "engine/presentation/register_presentation_components.h"
 #include "game/items/item_definitions.h"
 #include "game/items/register_item_components.h"
 #include "game/items/structure_item.h"
@@ -40,7 +40,7 @@ inline StructureItem WallItem(int rotations = 1) {
 inline std::shared_ptr<Content> ConstructionContent() {
     ComponentRegistry registry = PlayerTestRegistry();
     RegisterStationComponents(registry);
-    RegisterRenderComponents(registry);
+    RegisterPresentationComponents(registry);
     RegisterItemComponents(registry);
     auto content = std::make_shared<Content>(std::move(registry));
     const std::pair<std::string, std::string> templates[] = {

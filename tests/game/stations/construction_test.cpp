@@ -8,7 +8,7 @@
 #include "engine/nav/nav_mesh.h"
 #include "engine/nav/nav_mesh_builder.h"
 #include "engine/physics/collider.h"
-#include "engine/render/mesh_renderer.h"
+#include "engine/presentation/mesh_renderer.h"
 #include "game/items/item_drop.h"
 #include "game/survival/energies.h"
 #include "tests/game/stations/construction_fixture.h"

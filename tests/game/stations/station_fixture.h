@@ -49,21 +49,28 @@ inline std::shared_ptr<FurnaceRecipe> Baking(const std::string& name, const std:
 }
 
 /// Items: Wood and Stone (stacks of 50), Ore and Coal (20), Ingot (5), Plank (20), Axe
-/// (wears, 100), Spear (wears, 100).
-inline std::shared_ptr<Content> StationContent() {
+/// (wears, 100), Spear (wears, 100), each with the icon "icons/NAME.png". Without `recipes`:
+/// Plank (3 Wood), Spear (Axe and Stone), Gamble (1 Stone, chance 0.5), Never (2 Stone, chance
+/// 0) and Smelt (Ore on Coal, 5 s).
+inline std::shared_ptr<Content> StationContent(
+    std::vector<std::shared_ptr<ScriptableRecipe>> recipes = {}) {
     ComponentRegistry registry = PlayerTestRegistry();
     RegisterStationComponents(registry);
     auto content = std::make_shared<Content>(std::move(registry));
-    auto items = ItemDefinitions::Build(
-        {Material("Wood", 50), Material("Stone", 50), Material("Ore", 20), Material("Coal", 20),
-         Material("Ingot", 5), Material("Plank", 20), Tool("Axe", 100), Tool("Spear", 100)});
+    std::vector<std::shared_ptr<ScriptableItem>> definitions = {
+        Material("Wood", 50), Material("Stone", 50), Material("Ore", 20), Material("Coal", 20),
+        Material("Ingot", 5), Material("Plank", 20), Tool("Axe", 100),    Tool("Spear", 100)};
+    for (auto& definition : definitions)
+        definition->image = "icons/" + definition->name() + ".png";
+    auto items = ItemDefinitions::Build(std::move(definitions));
     content->Set<ItemDefinitions>(items);
-    content->Set<RecipeRegistries>(RecipeRegistries::Build(
-        {Crafting("Plank", "Plank", {{"Wood", 3}}),
-         Crafting("Spear", "Spear", {{"Axe", 1}, {"Stone", 1}}),
-         Crafting("Gamble", "Plank", {{"Stone", 1}}, 0.5f),
-         Crafting("Never", "Plank", {{"Stone", 2}}, 0), Baking("Smelt", "Ingot", "Ore", "Coal", 5)},
-        *items));
+    if (recipes.empty())
+        recipes = {Crafting("Plank", "Plank", {{"Wood", 3}}),
+                   Crafting("Spear", "Spear", {{"Axe", 1}, {"Stone", 1}}),
+                   Crafting("Gamble", "Plank", {{"Stone", 1}}, 0.5f),
+                   Crafting("Never", "Plank", {{"Stone", 2}}, 0),
+                   Baking("Smelt", "Ingot", "Ore", "Coal", 5)};
+    content->Set<RecipeRegistries>(RecipeRegistries::Build(std::move(recipes), *items));
     const char* templates[][2] = {
         {"Crafter", R"({"tag": "Player", "components": [
             {"type": "NetworkIdentity"}, {"type": "Player"}, {"type": "Health"},
@@ -87,7 +94,9 @@ inline std::shared_ptr<Content> StationContent() {
 class StationWorlds : public PlayerWorlds {
   public:
     /// With `withDatabase` the server world connects a database before the stations start.
-    explicit StationWorlds(bool withDatabase = false) : PlayerWorlds(1, false, StationContent()) {
+    explicit StationWorlds(bool withDatabase = false,
+                           std::shared_ptr<Content> content = StationContent())
+        : PlayerWorlds(1, false, std::move(content)) {
         if (withDatabase) ConnectDatabase();
         player = &SpawnPlayer("Ann", 0, {0, 0, 0}, "Crafter");
         bag = player->GetComponent<PlayerInventory>();

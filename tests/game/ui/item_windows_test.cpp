@@ -21,6 +21,7 @@
 #include "game/ui/ui_item_slot.h"
 #include "game/ui/ui_show_tool_tip.h"
 #include "tests/game/player/item_use_fixture.h"
+#include "tests/game/ui/pointer_drag.h"
 
 namespace survival {
 namespace {
@@ -61,16 +62,7 @@ struct WindowWorlds : test::CarrierWorlds {
     /// Presses at `from`, moves to `to` in a few steps and lets go, then lets the command
     /// travel and the replies come back.
     void Drag(int client, Vec2 from, Vec2 to) {
-        UiEventSystem& e = events(client);
-        e.PointerMove(from);
-        e.PointerDown(PointerButton::Left);
-        Step(1);
-        for (float t : {0.25f, 0.5f, 1.0f}) {
-            e.PointerMove(from + (to - from) * t);
-            Step(1);
-        }
-        e.PointerUp(PointerButton::Left);
-        Step(4);
+        test::DragOverFrames(events(client), from, to, [this](int frames) { Step(frames); });
     }
 };
 

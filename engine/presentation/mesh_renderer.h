@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/core/component.h"
-#include "engine/render/mesh_shape.h"
+#include "engine/presentation/mesh_shape.h"
 
 namespace survival {
 
@@ -16,6 +16,9 @@ struct Material {
     std::string texture;
     /// Texture repeats across the shape.
     Vec2 tiling{1, 1};
+    /// Ground coloured by height and slope (sand low, rock steep, grass elsewhere) instead of
+    /// `color` and `texture`.
+    bool terrain = false;
 };
 
 /// An axis-aligned box in world space.
@@ -31,6 +34,8 @@ class MeshRenderer : public Component {
     ShapeSettings shape;
     Material material;
     bool castShadows = true;
+    /// Drawn into the shadow map only.
+    bool shadowsOnly = false;
 
     template <class V>
     void Fields(V& v) {
@@ -48,7 +53,9 @@ class MeshRenderer : public Component {
         v("color", material.color);
         v("texture", material.texture);
         v("tiling", material.tiling);
+        v("terrain", material.terrain);
         v("castShadows", castShadows);
+        v("shadowsOnly", shadowsOnly);
     }
 
     /// The world-space box around the shape as it stands now.

@@ -7,11 +7,13 @@
 #include "engine/core/component_registry.h"
 #include "engine/core/world.h"
 #include "engine/math/scalar.h"
-#include "engine/render/camera.h"
-#include "engine/render/directional_light.h"
-#include "engine/render/fog.h"
-#include "engine/render/mesh_renderer.h"
-#include "engine/render/register_render_components.h"
+#include "engine/presentation/camera.h"
+#include "engine/presentation/directional_light.h"
+#include "engine/presentation/fog.h"
+#include "engine/presentation/mesh_renderer.h"
+#include "engine/presentation/model_renderer.h"
+#include "engine/presentation/register_presentation_components.h"
+#include "engine/presentation/sky.h"
 
 namespace survival {
 
@@ -132,11 +134,13 @@ void FrameScene(World& world, Transform& camera) {
     camera.LookAt(center);
 }
 
-void RegisterRenderComponents(ComponentRegistry& registry) {
+void RegisterPresentationComponents(ComponentRegistry& registry) {
     registry.Register<Camera>("Camera");
     registry.Register<MeshRenderer>("MeshRenderer");
     registry.Register<DirectionalLight>("DirectionalLight");
     registry.Register<Fog>("Fog");
+    registry.Register<ModelRenderer>("ModelRenderer");
+    registry.Register<Sky>("Sky");
 }
 
 }  // namespace survival

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "engine/core/content.h"
-#include "engine/render/camera.h"
-#include "engine/render/mesh_renderer.h"
-#include "engine/render/register_render_components.h"
+#include "engine/presentation/camera.h"
+#include "engine/presentation/mesh_renderer.h"
+#include "engine/presentation/register_presentation_components.h"
 #include "tests/support/test_world.h"
 
 namespace survival {
@@ -79,7 +79,7 @@ TEST(MeshRenderer, WorldBoundsFollowTheTransform) {
 
 TEST(MeshRenderer, ReadsItsShapeFromContent) {
     ComponentRegistry registry;
-    RegisterRenderComponents(registry);
+    RegisterPresentationComponents(registry);
     LayerTable layers;
     const auto node = ObjectTemplate::ParseNode(
         Json::parse(R"({"components": [{"type": "MeshRenderer", "shape": "capsule", "radius": 0.3,

@@ -1,4 +1,4 @@
-#include "engine/render/mesh_shape.h"
+#include "engine/presentation/mesh_shape.h"
 
 #include <algorithm>
 #include <cmath>

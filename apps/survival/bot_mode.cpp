@@ -53,11 +53,12 @@ void PrintSummary(const BotClient& bot) {
               << std::endl;
 }
 
-/// Frames the bots `first`, `first + stride`, ... at the fixed step until all of them are done;
-/// bot i connects `interval` x i seconds after `begin`.
-void RunShare(std::vector<std::unique_ptr<BotClient>>& bots, std::size_t first, std::size_t stride,
-              double interval, double begin, const std::shared_ptr<RealClock>& clock,
-              const app::QuitFlag& quit, std::atomic<bool>& failed) {
+}  // namespace
+
+void RunBotShare(std::vector<std::unique_ptr<BotClient>>& bots, std::size_t first,
+                 std::size_t stride, double interval, double begin,
+                 const std::shared_ptr<RealClock>& clock, const app::QuitFlag& quit,
+                 std::atomic<bool>& failed) {
     std::vector<double> last(bots.size(), -1);
     const double frame = 1.0 / 50;
     double next = clock->Now();
@@ -87,8 +88,6 @@ void RunShare(std::vector<std::unique_ptr<BotClient>>& bots, std::size_t first, 
     for (std::size_t i = first; i < bots.size(); i += stride)
         bots[i]->Stop();
 }
-
-}  // namespace
 
 int RunBot(const Options& options, const app::QuitFlag& quit) {
     if (!ParseServerAddress(options.connect)) {
@@ -122,9 +121,9 @@ int RunBot(const Options& options, const app::QuitFlag& quit) {
     std::atomic<bool> failed = false;
     std::vector<std::thread> pool;
     for (std::size_t t = 1; t < threads; ++t)
-        pool.emplace_back(RunShare, std::ref(bots), t, threads, options.loginInterval, begin, clock,
-                          std::cref(quit), std::ref(failed));
-    RunShare(bots, 0, threads, options.loginInterval, begin, clock, quit, failed);
+        pool.emplace_back(RunBotShare, std::ref(bots), t, threads, options.loginInterval, begin,
+                          clock, std::cref(quit), std::ref(failed));
+    RunBotShare(bots, 0, threads, options.loginInterval, begin, clock, quit, failed);
     for (std::thread& thread : pool)
         thread.join();
 

@@ -58,6 +58,9 @@ int main(int argc, char** argv) {
                      "most connections from one address at once")
         ->check(CLI::PositiveNumber)
         ->capture_default_str();
+    server->add_option("--max-connections", options.maxConnections, "most connections at once")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
     server
         ->add_option("--login-timeout", options.loginTimeout,
                      "seconds a connection may take to log in")

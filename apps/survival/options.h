@@ -19,6 +19,8 @@ struct Options {
     float saveInterval = 0;
     /// Most connections from one address at once.
     int maxPerAddress = 16;
+    /// Most connections at once.
+    int maxConnections = 1024;
     /// Seconds a connection may take to log in.
     float loginTimeout = 10;
     /// Players online before a round starts (0 turns rounds off); -1 keeps the scene's.

@@ -35,7 +35,9 @@ int RunServer(const Options& options, const app::QuitFlag& quit) {
             monster->SetEnabled(false);
     EnetServerSettings settings;
     settings.port = static_cast<uint16_t>(options.port);
+    settings.maxConnections = static_cast<std::size_t>(options.maxConnections);
     if (!manager->StartServer(std::make_unique<EnetServerTransport>(settings))) return 1;
+    manager->server()->maxConnections = static_cast<std::size_t>(options.maxConnections);
     manager->server()->maxConnectionsPerHost = static_cast<std::size_t>(options.maxPerAddress);
     manager->server()->loginTimeout = options.loginTimeout;
 

@@ -1,16 +1,18 @@
-// The movement load test: a dedicated server in this process and N walking bots of the real
-// program in child processes, for N = 50, 100, 200, then in steps of 100. Per N it reports the
-// server's CPU time per tick (mean and 99th percentile), the wall time per tick, the bytes per
-// second per client in each direction (ENet's headers included) and the position resets the
-// bots received, and stops once the 99th percentile reaches 10 ms or the bots cannot all get
-// into the world in time.
+// The movement load test: a dedicated server in this process on the large world, and N walking
+// bots of the real program: up to --udp-bots of them in child processes over UDP, the rest in
+// this process on the in-memory network (the machine cannot drive hundreds of UDP bots beside
+// the server). Rows add bots to those already playing: N = 100, 200, 300, 500, then 500 with
+// 100 monsters. Per row it reports the server's CPU time per tick (mean and 99th percentile),
+// the bytes per second per client in each direction (UDP with ENet's headers, in-memory the
+// payload), the other players a client observes, the honest bots' resets and the bots' cores.
 //
-//   bench_load [--max N] [--seconds S] [--settle S] [--bots-per-process K]
+//   bench_load [--counts N1,N2,...] [--monsters M] [--udp-bots K] [--scene NAME]
+//              [--seconds S] [--settle S] [--bots-per-process K] [--login-interval S]
 //              [--login-timeout S] [--connections C] [--log-level LEVEL] [--keep]
-//              [--counts N1,N2,...] [--login-burst K1,K2,...]
+//              [--login-burst K1,K2,...]
 //
-// --counts measures exactly these bot counts (still stopping at the first that fails);
-// --login-burst then lets K new bots log in at once while the N bots play, and reports the
+// --monsters adds a last row at the largest N with that many monsters (0: none);
+// --login-burst lets K new UDP bots log in at once after each row's window, and reports the
 // tick during the burst and the logins the server answered per second;
 // --keep leaves the temporary folder (database and bot output) in place.
 
@@ -27,6 +29,7 @@
 #include "apps/survival/options.h"
 #include "bench/load/bot_fleet.h"
 #include "bench/load/load_server.h"
+#include "bench/load/memory_bots.h"
 #include "bench/load/tick_stats.h"
 #include "engine/core/log.h"
 
@@ -36,19 +39,21 @@ namespace {
 constexpr double kTickBudgetMs = 10;
 
 struct Settings {
-    int max = 100000;
+    std::vector<int> counts = {100, 200, 300, 500};
+    int monsters = 100;
+    int udpBots = 100;
+    std::string scene = "LargeWorld";
     double seconds = 20;
-    double settle = 3;
-    // One process holds the bots (on a thread per ten), so they share their lane choices and
-    // log in one after another instead of landing on the spawns together.
-    int botsPerProcess = 400;
+    double settle = 5;
+    int botsPerProcess = 50;
+    double loginInterval = 0.1;
     double loginTimeout = 400;
     int connections = 4095;
-    std::string logLevel = "warning";
+    // The bots in this process share its log; without a navigation mesh of their own they
+    // warn about every monster they are told to walk.
+    std::string logLevel = "error";
     bool keep = false;
-    /// Replaces the usual sequence of bot counts when given.
-    std::vector<int> counts;
-    /// Sizes of the login bursts measured while each round's bots play.
+    /// Sizes of the login bursts measured after each row's window.
     std::vector<int> loginBursts;
 };
 
@@ -64,16 +69,20 @@ struct Burst {
 
 struct Round {
     int bots = 0;
+    int udpBots = 0;
+    int memoryBots = 0;
+    int monsters = 0;
     std::size_t inWorld = 0;
     bool loggedIn = false;
     TickStats cpu;
     TickStats wall;
     std::size_t ticks = 0;
-    double upPerClient = 0;
-    double downPerClient = 0;
+    double upPerUdpClient = 0;
+    double downPerUdpClient = 0;
+    double upPerMemoryClient = 0;
+    double downPerMemoryClient = 0;
+    double observed = 0;
     double botCores = 0;
-    int processes = 0;
-    BotTotals totals;
     double loginSeconds = 0;
     // The server's view of the window: new routes (every reset) and position-check resets.
     long long serverResets = 0;
@@ -83,10 +92,26 @@ struct Round {
 
 void PrintUsage() {
     std::fprintf(stderr,
-                 "usage: bench_load [--max N] [--seconds S] [--settle S] [--bots-per-process K]\n"
+                 "usage: bench_load [--counts N1,N2,...] [--monsters M] [--udp-bots K] "
+                 "[--scene NAME]\n"
+                 "                  [--seconds S] [--settle S] [--bots-per-process K] "
+                 "[--login-interval S]\n"
                  "                  [--login-timeout S] [--connections C] [--log-level LEVEL] "
                  "[--keep]\n"
-                 "                  [--counts N1,N2,...] [--login-burst K1,K2,...]\n");
+                 "                  [--login-burst K1,K2,...]\n");
+}
+
+std::optional<std::vector<int>> ParseCounts(const std::string& value) {
+    std::vector<int> counts;
+    std::istringstream list(value);
+    std::string item;
+    while (std::getline(list, item, ',')) {
+        const int count = std::atoi(item.c_str());
+        if (count < 1) return std::nullopt;
+        counts.push_back(count);
+    }
+    if (counts.empty()) return std::nullopt;
+    return counts;
 }
 
 std::optional<Settings> ParseArguments(int argc, char** argv) {
@@ -101,50 +126,39 @@ std::optional<Settings> ParseArguments(int argc, char** argv) {
         const std::string value = argv[++i];
         char* end = nullptr;
         const double number = std::strtod(value.c_str(), &end);
-        const bool numeric = end && *end == '\0' && number > 0;
+        const bool numeric = end && *end == '\0' && number >= 0;
         if (flag == "--log-level") {
             settings.logLevel = value;
-            continue;
-        }
-        if (flag == "--counts" || flag == "--login-burst") {
-            std::istringstream list(value);
-            std::string item;
-            while (std::getline(list, item, ',')) {
-                const int count = std::atoi(item.c_str());
-                if (count < 1) return std::nullopt;
-                (flag == "--counts" ? settings.counts : settings.loginBursts).push_back(count);
-            }
-            continue;
-        }
-        if (!numeric) return std::nullopt;
-        if (flag == "--max")
-            settings.max = static_cast<int>(number);
-        else if (flag == "--seconds")
-            settings.seconds = number;
-        else if (flag == "--settle")
-            settings.settle = number;
-        else if (flag == "--bots-per-process")
-            settings.botsPerProcess = static_cast<int>(number);
-        else if (flag == "--login-timeout")
-            settings.loginTimeout = number;
-        else if (flag == "--connections")
-            settings.connections = static_cast<int>(number);
-        else
+        } else if (flag == "--scene") {
+            settings.scene = value;
+        } else if (flag == "--counts" || flag == "--login-burst") {
+            auto counts = ParseCounts(value);
+            if (!counts) return std::nullopt;
+            (flag == "--counts" ? settings.counts : settings.loginBursts) = std::move(*counts);
+        } else if (!numeric) {
             return std::nullopt;
+        } else if (flag == "--monsters") {
+            settings.monsters = static_cast<int>(number);
+        } else if (flag == "--udp-bots") {
+            settings.udpBots = static_cast<int>(number);
+        } else if (flag == "--seconds" && number > 0) {
+            settings.seconds = number;
+        } else if (flag == "--settle") {
+            settings.settle = number;
+        } else if (flag == "--bots-per-process" && number >= 1) {
+            settings.botsPerProcess = static_cast<int>(number);
+        } else if (flag == "--login-interval") {
+            settings.loginInterval = number;
+        } else if (flag == "--login-timeout" && number > 0) {
+            settings.loginTimeout = number;
+        } else if (flag == "--connections" && number >= 1) {
+            settings.connections = static_cast<int>(number);
+        } else {
+            return std::nullopt;
+        }
     }
-    if (settings.max < 1 || settings.botsPerProcess < 1) return std::nullopt;
+    std::sort(settings.counts.begin(), settings.counts.end());
     return settings;
-}
-
-// 50, 100, 200, 300, ... up to `max`; `max` itself closes the list when it falls between.
-std::vector<int> BotCounts(int max) {
-    std::vector<int> counts;
-    for (int n : {50, 100, 200})
-        if (n <= max) counts.push_back(n);
-    for (int n = 300; n <= max; n += 100)
-        counts.push_back(n);
-    if (counts.empty() || counts.back() < max) counts.push_back(max);
-    return counts;
 }
 
 // `logins` new bots log in at once (one process) while the round's bots play.
@@ -178,128 +192,157 @@ Burst MeasureBurst(LoadServer& server, const BotLaunch& players, int logins, int
     return burst;
 }
 
-Round RunRound(LoadServer& server, const Settings& settings, int bots, int firstBot,
-               const std::filesystem::path& logFolder) {
-    Round round;
-    round.bots = bots;
+/// The bots of every row so far: the UDP ones in child processes, the rest in this process.
+struct Bots {
     BotLaunch launch;
-    launch.program = SURVIVAL_PROGRAM;
-    launch.address = "127.0.0.1:" + std::to_string(server.port());
-    launch.firstBot = firstBot;
-    launch.count = bots;
-    launch.botsPerProcess = settings.botsPerProcess;
-    launch.flowTimeout = settings.loginTimeout;
-    // Long enough that no bot leaves before the window ends; the bench stops them itself.
-    launch.playSeconds = settings.loginTimeout + settings.settle + settings.seconds + 30;
-    launch.logFolder = logFolder;
+    std::vector<std::unique_ptr<BotFleet>> fleets;
+    int udp = 0;
+    std::unique_ptr<MemoryBots> memory;
 
-    std::fprintf(stderr, "N=%d: starting the bots\n", bots);
-    BotFleet fleet(launch);
-    round.processes = fleet.processCount();
-    if (!fleet.started()) {
-        std::fprintf(stderr, "N=%d: could not start %s\n", bots, launch.program.c_str());
-        return round;
+    double CpuSeconds() const {
+        double total = memory->CpuSeconds();
+        for (const auto& fleet : fleets)
+            total += fleet->CpuSeconds();
+        return total;
     }
+};
+
+Round RunRound(LoadServer& server, const Settings& settings, Bots& bots, int count, int monsters,
+               int& burstBot) {
+    Round round;
+    round.bots = count;
+    round.monsters = server.SpawnMonsters(monsters);
+    const int udp = std::min(count, settings.udpBots);
+    if (udp > bots.udp) {
+        BotLaunch launch = bots.launch;
+        launch.firstBot = bots.udp;
+        launch.count = udp - bots.udp;
+        bots.fleets.push_back(std::make_unique<BotFleet>(launch));
+        if (!bots.fleets.back()->started())
+            std::fprintf(stderr, "N=%d: could not start %s\n", count, launch.program.c_str());
+        bots.udp = udp;
+    }
+    bots.memory->Add(count - udp - bots.memory->count());
+    round.udpBots = bots.udp;
+    round.memoryBots = bots.memory->count();
+    std::fprintf(stderr, "N=%d (%d UDP, %d in-memory), %d monsters: logging in\n", count,
+                 round.udpBots, round.memoryBots, round.monsters);
+
     const auto before = std::chrono::steady_clock::now();
-    round.loggedIn = server.RunUntil(
-        [&] {
-            return server.onlinePlayers() >= static_cast<std::size_t>(bots) || fleet.AllExited();
-        },
-        settings.loginTimeout);
-    round.loggedIn = round.loggedIn && server.onlinePlayers() >= static_cast<std::size_t>(bots);
+    round.loggedIn =
+        server.RunUntil([&] { return server.onlinePlayers() >= static_cast<std::size_t>(count); },
+                        settings.loginTimeout);
     round.loginSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
     round.inWorld = server.onlinePlayers();
     if (!round.loggedIn) {
-        std::fprintf(stderr,
-                     "N=%d: only %zu of %d bots in the world after %.1f s; first bot log:\n%s",
-                     bots, round.inWorld, bots, round.loginSeconds, fleet.OutputTail(10).c_str());
+        // Measured all the same: an overloaded server is what the row has to show.
+        std::fprintf(stderr, "N=%d: only %zu bots in the world after %.1f s; first bot log:\n%s",
+                     count, round.inWorld, round.loginSeconds,
+                     bots.fleets.empty() ? "" : bots.fleets.front()->OutputTail(10).c_str());
+        if (round.inWorld == 0) return round;
     } else {
-        std::fprintf(stderr, "N=%d: all in the world after %.1f s, measuring\n", bots,
+        std::fprintf(stderr, "N=%d: all in the world after %.1f s, measuring\n", count,
                      round.loginSeconds);
-        server.RunUntil([] { return false; }, settings.settle);
-
-        const uint64_t sentBefore = server.sentBytes();
-        const uint64_t receivedBefore = server.receivedBytes();
-        const double botCpuBefore = fleet.CpuSeconds();
-        const long long resetsBefore = server.resets();
-        const long long positionCheckBefore = server.positionCheckResets();
-        const auto windowStart = std::chrono::steady_clock::now();
-        server.Record(true);
-        server.RunUntil([] { return false; }, settings.seconds);
-        server.Record(false);
-        round.serverResets = server.resets() - resetsBefore;
-        round.rubbered = server.positionCheckResets() - positionCheckBefore;
-        const double window =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - windowStart).count();
-        round.botCores = (fleet.CpuSeconds() - botCpuBefore) / window;
-        round.inWorld = server.onlinePlayers();
-        if (round.inWorld < static_cast<std::size_t>(bots))
-            std::fprintf(stderr, "N=%d: only %zu bots left in the world at the end of the window\n",
-                         bots, round.inWorld);
-        const double perClient = window * bots;
-        round.upPerClient =
-            static_cast<double>(server.receivedBytes() - receivedBefore) / perClient;
-        round.downPerClient = static_cast<double>(server.sentBytes() - sentBefore) / perClient;
-        const auto cpu = server.TakeCpuTimes();
-        round.ticks = cpu.size();
-        round.cpu = Summarize(cpu);
-        round.wall = Summarize(server.TakeWallTimes());
-        int burstBot = firstBot;
-        for (int logins : settings.loginBursts) {
-            std::fprintf(stderr, "N=%d: a burst of %d logins\n", bots, logins);
-            round.bursts.push_back(MeasureBurst(server, launch, logins, burstBot));
-            burstBot += logins;
-        }
     }
+    server.RunUntil([] { return false; }, settings.settle);
 
-    fleet.RequestStop();
-    if (!server.RunUntil([&] { return fleet.AllExited(); }, 30))
-        std::fprintf(stderr, "N=%d: bots still running 30 s after the stop; killing them\n", bots);
-    round.totals = fleet.Totals();
-    if (fleet.failedCount() > 0)
-        std::fprintf(stderr, "N=%d: %d bot process(es) ended with an error\n", bots,
-                     fleet.failedCount());
-    // Disconnected players linger for their logout delay; the next round starts from none.
-    if (!server.RunUntil([&] { return server.onlinePlayers() == 0; }, 60))
-        std::fprintf(stderr, "N=%d: %zu player(s) still in the world a minute after the stop\n",
-                     bots, server.onlinePlayers());
+    const uint64_t sentBefore = server.sentBytes();
+    const uint64_t receivedBefore = server.receivedBytes();
+    const uint64_t memorySentBefore = server.memorySentBytes();
+    const uint64_t memoryReceivedBefore = server.memoryReceivedBytes();
+    const double botCpuBefore = bots.CpuSeconds();
+    const long long resetsBefore = server.resets();
+    const long long positionCheckBefore = server.positionCheckResets();
+    const auto windowStart = std::chrono::steady_clock::now();
+    double observed = 0;
+    int samples = 0;
+    server.Record(true);
+    server.RunUntil(
+        [&] {
+            // About once a second.
+            if (server.recordedTicks() % 50 == 0) {
+                observed += server.meanObservedPlayers();
+                ++samples;
+            }
+            return false;
+        },
+        settings.seconds);
+    server.Record(false);
+    round.serverResets = server.resets() - resetsBefore;
+    round.rubbered = server.positionCheckResets() - positionCheckBefore;
+    const double window =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - windowStart).count();
+    round.botCores = (bots.CpuSeconds() - botCpuBefore) / window;
+    round.observed = samples ? observed / samples : 0;
+    round.inWorld = server.onlinePlayers();
+    if (round.inWorld < static_cast<std::size_t>(count))
+        std::fprintf(stderr, "N=%d: only %zu bots left in the world at the end of the window\n",
+                     count, round.inWorld);
+    if (round.udpBots > 0) {
+        const double perClient = window * round.udpBots;
+        round.upPerUdpClient =
+            static_cast<double>(server.receivedBytes() - receivedBefore) / perClient;
+        round.downPerUdpClient = static_cast<double>(server.sentBytes() - sentBefore) / perClient;
+    }
+    if (round.memoryBots > 0) {
+        const double perClient = window * round.memoryBots;
+        round.upPerMemoryClient =
+            static_cast<double>(server.memoryReceivedBytes() - memoryReceivedBefore) / perClient;
+        round.downPerMemoryClient =
+            static_cast<double>(server.memorySentBytes() - memorySentBefore) / perClient;
+    }
+    const auto cpu = server.TakeCpuTimes();
+    round.ticks = cpu.size();
+    round.cpu = Summarize(cpu);
+    round.wall = Summarize(server.TakeWallTimes());
+    for (int logins : settings.loginBursts) {
+        std::fprintf(stderr, "N=%d: a burst of %d logins\n", count, logins);
+        round.bursts.push_back(MeasureBurst(server, bots.launch, logins, burstBot));
+        burstBot += logins;
+    }
     return round;
 }
 
 void PrintTable(const std::vector<Round>& rounds, const Settings& settings) {
     std::printf(
-        "\nmovement load: %.0f s window after %.0f s settling, %d bots per process, "
-        "server tick at the fixed step\n\n",
-        settings.seconds, settings.settle, settings.botsPerProcess);
+        "\nmovement load on %s: %.0f s window after %.0f s settling, server tick at the fixed "
+        "step; up to %d bots over UDP (child processes, bytes with ENet's headers), the rest on "
+        "the in-memory network in the bench's process (payload bytes)\n\n",
+        settings.scene.c_str(), settings.seconds, settings.settle, settings.udpBots);
     std::printf(
-        "| N | tick CPU mean ms | tick CPU p99 ms | wall p99 ms | up B/s per client | "
-        "down B/s per client | resets |\n");
-    std::printf("|---|---|---|---|---|---|---|\n");
-    int largest = 0;
+        "| N | UDP + in-memory bots | monsters | tick CPU mean ms | tick CPU p99 ms | wall p99 "
+        "ms | up B/s per UDP client | down B/s per UDP client | up B/s per in-memory client | "
+        "down B/s per in-memory client | players observed per client | honest resets | bots' "
+        "cores |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const auto& round : rounds) {
-        if (!round.loggedIn) {
-            std::printf("| %d | - | - | - | - | - | %lld (only %zu in the world after %.0f s) |\n",
-                        round.bots, round.totals.resets, round.inWorld, round.loginSeconds);
+        if (round.ticks == 0) {
+            std::printf(
+                "| %d | %d + %d | %d | - | - | - | - | - | - | - | - | - | none in the "
+                "world after %.0f s |\n",
+                round.bots, round.udpBots, round.memoryBots, round.monsters, round.loginSeconds);
             continue;
         }
-        std::printf("| %d | %.3f | %.3f | %.3f | %.0f | %.0f | %lld |\n", round.bots,
-                    round.cpu.mean, round.cpu.p99, round.wall.p99, round.upPerClient,
-                    round.downPerClient, round.totals.resets);
-        if (round.cpu.p99 < kTickBudgetMs) largest = round.bots;
+        const std::string n = round.loggedIn ? std::to_string(round.bots)
+                                             : std::to_string(round.bots) + " (" +
+                                                   std::to_string(round.inWorld) + " in the world)";
+        std::printf(
+            "| %s | %d + %d | %d | %.3f | %.3f | %.3f | %.0f | %.0f | %.0f | %.0f | %.1f | %lld "
+            "| %.2f |\n",
+            n.c_str(), round.udpBots, round.memoryBots, round.monsters, round.cpu.mean,
+            round.cpu.p99, round.wall.p99, round.upPerUdpClient, round.downPerUdpClient,
+            round.upPerMemoryClient, round.downPerMemoryClient, round.observed, round.serverResets,
+            round.botCores);
     }
     std::printf("\n");
     for (const auto& round : rounds) {
-        if (!round.loggedIn) continue;
+        if (round.ticks == 0) continue;
         std::printf(
-            "N=%d: %zu ticks, tick CPU max %.3f ms, wall mean %.3f ms, wall max %.3f ms; "
-            "all in the world after %.1f s; %d bot process(es) used %.2f cores; server resets "
-            "in the window %lld (position check %lld); %d of %d bots reported: moves=%lld "
-            "resets=%lld cheats=%lld refused=%lld\n",
+            "N=%d: %zu ticks, tick CPU max %.3f ms, wall mean %.3f ms, wall max %.3f ms; logged "
+            "in for %.1f s; resets in the window %lld (position check %lld)\n",
             round.bots, round.ticks, round.cpu.max, round.wall.mean, round.wall.max,
-            round.loginSeconds, round.processes, round.botCores, round.serverResets, round.rubbered,
-            round.totals.bots, round.bots, round.totals.moves, round.totals.resets,
-            round.totals.cheats, round.totals.refused);
+            round.loginSeconds, round.serverResets, round.rubbered);
         for (const Burst& burst : round.bursts)
             std::printf(
                 "N=%d playing, %d logins at once: %zu answered in %.2f s from the bots' start, "
@@ -309,10 +352,11 @@ void PrintTable(const std::vector<Round>& rounds, const Settings& settings) {
                 burst.cpu.mean, burst.cpu.p99, burst.cpu.max, burst.wall.p99, burst.wall.max,
                 burst.ticks);
     }
-    if (largest > 0)
-        std::printf("\nlargest N with p99 tick under 10 ms: %d\n", largest);
-    else
-        std::printf("\nlargest N with p99 tick under 10 ms: none\n");
+}
+
+void PrintBotTotals(const char* kind, const BotTotals& totals) {
+    std::printf("%s bots that reported: %d, moves=%lld resets=%lld cheats=%lld refused=%lld\n",
+                kind, totals.bots, totals.moves, totals.resets, totals.cheats, totals.refused);
 }
 
 int Run(const Settings& settings) {
@@ -335,7 +379,9 @@ int Run(const Settings& settings) {
     Options options;
     options.mode = "server";
     options.dataFolder = (folder / "data").string();
+    options.scene = settings.scene;
     std::vector<Round> rounds;
+    BotTotals udpTotals, memoryTotals;
     {
         LoadServer server(options, static_cast<std::size_t>(settings.connections));
         if (!server.started()) {
@@ -343,17 +389,56 @@ int Run(const Settings& settings) {
             std::filesystem::remove_all(folder);
             return 1;
         }
-        // Every round logs in fresh accounts, so no character is still in use or in the lobby.
-        int firstBot = 0;
-        const auto counts = settings.counts.empty() ? BotCounts(settings.max) : settings.counts;
-        for (int bots : counts) {
-            rounds.push_back(RunRound(server, settings, bots, firstBot, folder));
-            firstBot += bots;
-            const Round& round = rounds.back();
-            if (!round.loggedIn || round.cpu.p99 >= kTickBudgetMs) break;
+        Bots bots;
+        bots.launch.program = SURVIVAL_PROGRAM;
+        bots.launch.address = "127.0.0.1:" + std::to_string(server.port());
+        bots.launch.botsPerProcess = settings.botsPerProcess;
+        // The processes log in side by side: together one login every `loginInterval`.
+        const int processes =
+            std::max(1, (settings.udpBots + settings.botsPerProcess - 1) / settings.botsPerProcess);
+        bots.launch.loginInterval = settings.loginInterval * processes;
+        bots.launch.flowTimeout = settings.loginTimeout;
+        bots.launch.playSeconds = 1e6;  // the bench stops them
+        bots.launch.logFolder = folder;
+        bots.launch.scene = settings.scene;
+        bots.memory = std::make_unique<MemoryBots>(server.content(), server.memoryNetwork(),
+                                                   LoadServer::kMemoryAddress, settings.scene,
+                                                   settings.loginInterval);
+        std::vector<std::pair<int, int>> rows;
+        for (int count : settings.counts)
+            rows.emplace_back(count, 0);
+        if (settings.monsters > 0 && !settings.counts.empty())
+            rows.emplace_back(settings.counts.back(), settings.monsters);
+        int burstBot = 0;
+        for (const auto& [count, monsters] : rows) {
+            rounds.push_back(RunRound(server, settings, bots, count, monsters, burstBot));
+            if (!rounds.back().loggedIn) break;
         }
+        for (auto& fleet : bots.fleets)
+            fleet->RequestStop();
+        bots.memory->Stop();
+        server.RunUntil(
+            [&] {
+                return std::all_of(bots.fleets.begin(), bots.fleets.end(),
+                                   [](const auto& fleet) { return fleet->AllExited(); });
+            },
+            30);
+        for (const auto& fleet : bots.fleets) {
+            const BotTotals totals = fleet->Totals();
+            udpTotals.bots += totals.bots;
+            udpTotals.moves += totals.moves;
+            udpTotals.resets += totals.resets;
+            udpTotals.cheats += totals.cheats;
+            udpTotals.refused += totals.refused;
+        }
+        memoryTotals = bots.memory->Totals();
     }
     PrintTable(rounds, settings);
+    if (!rounds.empty() && rounds.back().ticks > 0)
+        std::printf("last row's p99 tick %s the %.0f ms goal\n\n",
+                    rounds.back().cpu.p99 < kTickBudgetMs ? "meets" : "misses", kTickBudgetMs);
+    PrintBotTotals("UDP", udpTotals);
+    PrintBotTotals("in-memory", memoryTotals);
     if (settings.keep)
         std::fprintf(stderr, "kept %s\n", folder.c_str());
     else

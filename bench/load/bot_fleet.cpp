@@ -83,8 +83,8 @@ BotFleet::BotFleet(const BotLaunch& launch) {
         Child child;
         child.log = launch.logFolder / ("bots_" + std::to_string(first) + ".log");
         std::vector<std::string> arguments = {
-            launch.program, "--log-level", "warning", "bot", "--connect", launch.address,
-            "--password", "secret", "--count", std::to_string(count), "--first-bot",
+            launch.program, "--log-level", "warning", "--scene", launch.scene, "bot", "--connect",
+            launch.address, "--password", "secret", "--count", std::to_string(count), "--first-bot",
             std::to_string(first),
             // One process, several threads: its bots share their lane choices.
             "--login-interval", std::to_string(launch.loginInterval), "--threads",

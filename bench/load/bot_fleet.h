@@ -22,6 +22,8 @@ struct BotLaunch {
     double loginInterval = 1.5;
     double flowTimeout = 60;
     std::filesystem::path logFolder;
+    /// The scene the bots load (the server's).
+    std::string scene = "World";
     /// Only log in (accounts "login_N", no character) and leave after `playSeconds`.
     bool loginOnly = false;
 };

@@ -4,13 +4,20 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "apps/survival/game_world.h"
+#include "bench/load/split_transport.h"
 #include "engine/app/application.h"
 #include "engine/core/log.h"
 #include "engine/net/enet_transport.h"
+#include "engine/net/memory_transport.h"
+#include "engine/net/network_identity.h"
 #include "engine/net/network_server.h"
+#include "engine/net/spawnable_templates.h"
+#include "game/monsters/monster.h"
+#include "game/player/player.h"
 #include "game/player/player_movement.h"
 #include "game/session/login_authenticator.h"
 #include "game/session/session_manager.h"
@@ -28,9 +35,9 @@ double ThreadCpuMilliseconds() {
 }  // namespace
 
 LoadServer::LoadServer(const Options& options, std::size_t maxConnections) {
-    const auto content = LoadContentOrLog(options);
-    if (!content) return;
-    world_ = std::make_unique<World>(content);
+    content_ = LoadContentOrLog(options);
+    if (!content_) return;
+    world_ = std::make_unique<World>(content_);
     auto& application = world_->Registry<app::Application>();
     application.dataFolder = options.dataFolder;
     application.quitFlag = &quit_;
@@ -40,11 +47,13 @@ LoadServer::LoadServer(const Options& options, std::size_t maxConnections) {
     settings.bindAddress = "127.0.0.1";
     settings.port = 0;
     settings.maxConnections = maxConnections;
-    auto transport = std::make_unique<EnetServerTransport>(settings);
-    transport_ = transport.get();
-    if (!manager_->StartServer(std::move(transport))) return;
-    // The server's own limit is a setting of `survival server` (256); the load test measures
-    // beyond it.
+    auto udp = std::make_unique<EnetServerTransport>(settings);
+    transport_ = udp.get();
+    memory_ = std::make_shared<MemoryNetwork>();
+    auto split =
+        std::make_unique<SplitServerTransport>(std::move(udp), memory_->Listen(kMemoryAddress));
+    split_ = split.get();
+    if (!manager_->StartServer(std::move(split))) return;
     manager_->server()->maxConnections = maxConnections;
     manager_->server()->maxConnectionsPerHost = maxConnections;  // every bot is on 127.0.0.1
     if (auto* authenticator = manager_->GetComponent<LoginAuthenticator>())
@@ -80,6 +89,51 @@ uint64_t LoadServer::sentBytes() const {
 
 uint64_t LoadServer::receivedBytes() const {
     return transport_ ? transport_->totalReceivedBytes() : 0;
+}
+
+uint64_t LoadServer::memorySentBytes() const {
+    return split_ ? split_->memorySentBytes() : 0;
+}
+
+uint64_t LoadServer::memoryReceivedBytes() const {
+    return split_ ? split_->memoryReceivedBytes() : 0;
+}
+
+int LoadServer::monsters() const {
+    return world_ ? static_cast<int>(world_->FindObjectsOfType<Monster>().size()) : 0;
+}
+
+int LoadServer::SpawnMonsters(int count) {
+    if (!world_ || !manager_ || !manager_->server()) return 0;
+    std::vector<Vec3> homes;
+    for (Monster* monster : world_->FindObjectsOfType<Monster>())
+        homes.push_back(monster->transform().position());
+    if (homes.empty()) return 0;
+    auto& templates = world_->Registry<SpawnableTemplates>();
+    for (int k = static_cast<int>(homes.size()), n = 0; k < count; ++k, ++n) {
+        // A ring about each scene monster's place, three metres further out per round.
+        const Vec3& home = homes[static_cast<std::size_t>(n) % homes.size()];
+        const float ring = 3.0f * static_cast<float>(1 + n / static_cast<int>(homes.size()));
+        const float angle = 2.4f * static_cast<float>(n);
+        GameObject* object = templates.Instantiate(
+            *world_, "Monster", home + Vec3{ring * std::cos(angle), 0, ring * std::sin(angle)},
+            quat::identity);
+        if (!object || !manager_->server()->Spawn(*object)) return monsters();
+    }
+    return monsters();
+}
+
+double LoadServer::meanObservedPlayers() const {
+    if (!manager_ || !manager_->server()) return 0;
+    std::size_t connections = 0, observed = 0;
+    for (const auto& [id, connection] : manager_->server()->connections()) {
+        if (!connection->playerObject()) continue;
+        ++connections;
+        for (const NetworkIdentity* identity : connection->observing())
+            if (identity != connection->playerObject() && identity->GetComponent<Player>())
+                ++observed;
+    }
+    return connections ? static_cast<double>(observed) / static_cast<double>(connections) : 0;
 }
 
 void LoadServer::Record(bool on) {

@@ -16,16 +16,21 @@
 #include "engine/core/world.h"
 
 namespace survival {
+class Content;
 class EnetServerTransport;
+class MemoryNetwork;
 class SessionManager;
 }  // namespace survival
 
 namespace survival::bench {
 
+class SplitServerTransport;
+
 class LoadServer {
   public:
     /// Loads the content and the scene and starts the server on a port of 127.0.0.1 the
-    /// system picks, taking up to `maxConnections` clients; check started().
+    /// system picks and on the in-memory network's "load", taking up to `maxConnections`
+    /// clients; check started().
     LoadServer(const Options& options, std::size_t maxConnections);
     ~LoadServer();
     LoadServer(const LoadServer&) = delete;
@@ -35,8 +40,22 @@ class LoadServer {
     uint16_t port() const;
     /// Characters of connected or lingering players in the world.
     std::size_t onlinePlayers() const;
+    /// UDP: bytes with ENet's headers.
     uint64_t sentBytes() const;
     uint64_t receivedBytes() const;
+    /// In-memory: payload bytes.
+    uint64_t memorySentBytes() const;
+    uint64_t memoryReceivedBytes() const;
+    const std::shared_ptr<const Content>& content() const { return content_; }
+    const std::shared_ptr<MemoryNetwork>& memoryNetwork() const { return memory_; }
+    static constexpr const char* kMemoryAddress = "load";
+
+    /// Spawns monsters until the world has `count` (beside the scene's own, about their
+    /// places); returns how many there are.
+    int SpawnMonsters(int count);
+    int monsters() const;
+    /// Other players the connections in the world observe, on average.
+    double meanObservedPlayers() const;
 
     /// Position resets of the online players while recording: every new route (all causes)
     /// and the resets of the position check alone.
@@ -53,6 +72,8 @@ class LoadServer {
     /// Starts or stops keeping the times of every tick (milliseconds).
     void Record(bool on);
     std::vector<double> TakeCpuTimes() { return std::exchange(cpuTimes_, {}); }
+    /// Ticks kept since recording started.
+    std::size_t recordedTicks() const { return cpuTimes_.size(); }
     std::vector<double> TakeWallTimes() { return std::exchange(wallTimes_, {}); }
 
   private:
@@ -61,9 +82,12 @@ class LoadServer {
 
     app::QuitFlag quit_;
     std::vector<double> loginTimes_;
+    std::shared_ptr<const Content> content_;
+    std::shared_ptr<MemoryNetwork> memory_;
     std::unique_ptr<World> world_;
     SessionManager* manager_ = nullptr;
     EnetServerTransport* transport_ = nullptr;
+    SplitServerTransport* split_ = nullptr;
     std::shared_ptr<RealClock> clock_ = std::make_shared<RealClock>();
     bool started_ = false;
     double period_ = 0.02;

@@ -22,7 +22,7 @@ struct EnetServerSettings {
     std::string bindAddress = "0.0.0.0";
     /// 0 lets the system choose a free port (read it back with port()).
     uint16_t port = kDefaultPort;
-    std::size_t maxConnections = 256;
+    std::size_t maxConnections = 1024;
     /// Largest packet either way. ENet applies it to what the server sends as well, and the
     /// spawn of a crowded world to a newcomer is one large packet; a client's own are small.
     std::size_t maxPacketSize = 4 * 1024 * 1024;

@@ -17,13 +17,11 @@ void MemoryNetwork::Push(Queue& queue, Item item) {
     queue.items.push_back(std::move(item));
 }
 
-template <class F>
-void MemoryNetwork::Drain(Queue& queue, F&& handler) {
+void MemoryNetwork::Drain(Queue& queue, std::vector<Item>& due) {
     const double now = Now();
     while (!queue.items.empty() && queue.items.front().deliverAt <= now + kDueTolerance) {
-        Item item = std::move(queue.items.front());
+        due.push_back(std::move(queue.items.front()));
         queue.items.pop_front();
-        handler(item);
     }
 }
 
@@ -34,6 +32,7 @@ bool MemoryNetwork::Drop(int channel) {
 
 MemoryNetwork::LinkStats MemoryNetwork::Stats(const std::string& address,
                                               ConnectionId connection) const {
+    std::lock_guard lock(mutex_);
     auto it = endpoints_.find(address);
     if (it == endpoints_.end()) return {};
     auto link = it->second.links.find(connection);
@@ -41,6 +40,7 @@ MemoryNetwork::LinkStats MemoryNetwork::Stats(const std::string& address,
 }
 
 void MemoryNetwork::ResetStats() {
+    std::lock_guard lock(mutex_);
     for (auto& [address, endpoint] : endpoints_)
         for (auto& [id, link] : endpoint.links)
             link->stats = {};
@@ -53,6 +53,7 @@ class MemoryServerTransport final : public ServerTransport {
     ~MemoryServerTransport() override { Stop(); }
 
     bool Start() override {
+        std::lock_guard lock(network_->mutex_);
         auto& endpoint = network_->endpoints_[address_];
         if (endpoint.listening) {
             log::Error("memory transport: \"" + address_ + "\" is already in use");
@@ -64,6 +65,7 @@ class MemoryServerTransport final : public ServerTransport {
     }
     void Stop() override {
         if (!started_) return;
+        std::lock_guard lock(network_->mutex_);
         started_ = false;
         auto& endpoint = network_->endpoints_[address_];
         for (auto& [id, link] : endpoint.links)
@@ -73,22 +75,34 @@ class MemoryServerTransport final : public ServerTransport {
     }
     void Poll(const TransportEventHandler& handler) override {
         if (!started_) return;
-        auto& endpoint = network_->endpoints_[address_];
-        network_->Drain(endpoint.inbox, [&](MemoryNetwork::Item& item) {
-            auto it = endpoint.links.find(item.connection);
-            if (it == endpoint.links.end() || it->second->closedByServer) return;
-            MemoryNetwork::Link& link = *it->second;
-            if (item.type == TransportEvent::Type::Connected) {
-                link.serverSideOpen = true;
-                network_->Push(link.toClient, {TransportEvent::Type::Connected, link.id, 0, {}, 0});
-            } else if (item.type == TransportEvent::Type::Disconnected) {
-                link.serverSideOpen = false;
+        due_.clear();
+        {
+            std::lock_guard lock(network_->mutex_);
+            auto& endpoint = network_->endpoints_[address_];
+            std::vector<MemoryNetwork::Item> arrived;
+            network_->Drain(endpoint.inbox, arrived);
+            for (MemoryNetwork::Item& item : arrived) {
+                auto it = endpoint.links.find(item.connection);
+                if (it == endpoint.links.end() || it->second->closedByServer) continue;
+                MemoryNetwork::Link& link = *it->second;
+                if (item.type == TransportEvent::Type::Connected) {
+                    link.serverSideOpen = true;
+                    network_->Push(link.toClient,
+                                   {TransportEvent::Type::Connected, link.id, 0, {}, 0});
+                } else if (item.type == TransportEvent::Type::Disconnected) {
+                    link.serverSideOpen = false;
+                }
+                due_.push_back(std::move(item));
             }
+        }
+        for (MemoryNetwork::Item& item : due_) {
             TransportEvent event{item.type, item.connection, item.channel, item.bytes};
             handler(event);
-        });
+        }
+        due_.clear();
     }
     void Send(ConnectionId connection, int channel, std::span<const uint8_t> packet) override {
+        std::lock_guard lock(network_->mutex_);
         auto& endpoint = network_->endpoints_[address_];
         auto it = endpoint.links.find(connection);
         if (it == endpoint.links.end() || !it->second->serverSideOpen) return;
@@ -100,6 +114,7 @@ class MemoryServerTransport final : public ServerTransport {
                                        std::vector<uint8_t>(packet.begin(), packet.end()), 0});
     }
     void Disconnect(ConnectionId connection) override {
+        std::lock_guard lock(network_->mutex_);
         auto& endpoint = network_->endpoints_[address_];
         auto it = endpoint.links.find(connection);
         if (it != endpoint.links.end() && it->second->serverSideOpen) CloseFromServer(*it->second);
@@ -118,6 +133,7 @@ class MemoryServerTransport final : public ServerTransport {
     std::shared_ptr<MemoryNetwork> network_;
     std::string address_;
     bool started_ = false;
+    std::vector<MemoryNetwork::Item> due_;
 };
 
 class MemoryClientTransport final : public ClientTransport {
@@ -128,6 +144,7 @@ class MemoryClientTransport final : public ClientTransport {
 
     bool Connect() override {
         if (link_) return false;
+        std::lock_guard lock(network_->mutex_);
         auto& endpoint = network_->endpoints_[address_];
         link_ = std::make_shared<MemoryNetwork::Link>();
         link_->id = endpoint.nextId++;
@@ -144,14 +161,20 @@ class MemoryClientTransport final : public ClientTransport {
     void Poll(const TransportEventHandler& handler) override {
         if (!link_ || !link_->clientSideOpen) return;
         auto link = link_;  // the handler may disconnect
-        network_->Drain(link->toClient, [&](MemoryNetwork::Item& item) {
+        std::vector<MemoryNetwork::Item> due;
+        {
+            std::lock_guard lock(network_->mutex_);
+            network_->Drain(link->toClient, due);
+        }
+        for (MemoryNetwork::Item& item : due) {
             if (!link->clientSideOpen) return;
             if (item.type == TransportEvent::Type::Disconnected) link->clientSideOpen = false;
             TransportEvent event{item.type, 0, item.channel, item.bytes};
             handler(event);
-        });
+        }
     }
     void Send(int channel, std::span<const uint8_t> packet) override {
+        std::lock_guard lock(network_->mutex_);
         if (!link_ || !link_->clientSideOpen || link_->closedByServer) return;
         link_->stats.bytesToServer += packet.size();
         ++link_->stats.packetsToServer;
@@ -161,6 +184,7 @@ class MemoryClientTransport final : public ClientTransport {
                                         std::vector<uint8_t>(packet.begin(), packet.end()), 0});
     }
     void Disconnect() override {
+        std::lock_guard lock(network_->mutex_);
         if (!link_ || !link_->clientSideOpen) return;
         link_->clientSideOpen = false;
         if (!link_->closedByServer) {

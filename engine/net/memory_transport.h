@@ -8,12 +8,14 @@
 //
 // The reliable channel never loses or reorders packets; `loss` applies to the unreliable
 // channel only. Delay is measured on the network's clock; without a clock packets arrive at
-// the receiver's next poll.
+// the receiver's next poll. Its transports may be used from different threads (a load test's
+// server and its bots); events are delivered outside the network's lock.
 
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -81,12 +83,12 @@ class MemoryNetwork : public std::enable_shared_from_this<MemoryNetwork> {
 
     double Now() const { return clock_ ? clock_->Now() : 0; }
     void Push(Queue& queue, Item item);
-    /// Pops every item due now into `handler`.
-    template <class F>
-    void Drain(Queue& queue, F&& handler);
+    /// Pops every item due now into `due` (in order).
+    void Drain(Queue& queue, std::vector<Item>& due);
     bool Drop(int channel);
 
     std::shared_ptr<const Clock> clock_;
+    mutable std::mutex mutex_;
     std::mt19937 random_{12345};
     std::unordered_map<std::string, Endpoint> endpoints_;
 };

@@ -48,6 +48,7 @@ void NetworkClient::RegisterInternalHandlers() {
     add(detail::kStateMsg, true, [this](NetworkReader& r) { OnState(r); });
     add(detail::kObserverCallMsg, true, [this](NetworkReader& r) { OnCall(r, false); });
     add(detail::kOwnerCallMsg, true, [this](NetworkReader& r) { OnCall(r, true); });
+    add(detail::kObserverCallsMsg, true, [this](NetworkReader& r) { OnCalls(r); });
     add(detail::kNotReadyMsg, true, [this](NetworkReader&) { ready_ = false; });
     add(detail::kPongMsg, false, [this](NetworkReader& r) { OnPong(r); });
 }
@@ -370,6 +371,32 @@ void NetworkClient::OnCall(NetworkReader& reader, bool ownerCall) {
     const uint32_t netId = reader.ReadUInt32();
     const uint8_t index = reader.ReadByte();
     const uint16_t callId = reader.ReadUInt16();
+    RunCall(netId, index, callId, ownerCall ? CallKind::OwnerCall : CallKind::ObserverCall, reader);
+}
+
+void NetworkClient::OnCalls(NetworkReader& reader) {
+    bool first = true;
+    uint8_t index = 0;
+    uint16_t callId = 0;
+    while (reader.remaining() > 0) {
+        const uint64_t head = reader.ReadVarUInt();
+        if (head >> 1 > UINT32_MAX) throw InvalidMessage("call for a net id out of range");
+        if (!(head & 1)) {
+            index = reader.ReadByte();
+            callId = reader.ReadUInt16();
+        } else if (first) {
+            throw InvalidMessage("first call of a batch names no call");
+        }
+        first = false;
+        const uint64_t length = reader.ReadVarUInt();
+        if (length > reader.remaining()) throw InvalidMessage("call longer than its batch");
+        NetworkReader args(reader.ReadBytes(static_cast<std::size_t>(length)), this);
+        RunCall(static_cast<uint32_t>(head >> 1), index, callId, CallKind::ObserverCall, args);
+    }
+}
+
+void NetworkClient::RunCall(uint32_t netId, uint8_t index, uint16_t callId, CallKind kind,
+                            NetworkReader& reader) {
     NetworkIdentity* identity = FindSpawned(netId);
     if (!identity) {
         log::Warning("call for unknown object " + std::to_string(netId) + " dropped");
@@ -379,7 +406,6 @@ void NetworkClient::OnCall(NetworkReader& reader, bool ownerCall) {
         throw InvalidMessage("call for unknown component " + std::to_string(index));
     NetworkComponent& component = *identity->components_[index];
     const RemoteCall* call = component.FindCall(callId);
-    const CallKind kind = ownerCall ? CallKind::OwnerCall : CallKind::ObserverCall;
     if (!call || call->kind != kind)
         throw InvalidMessage("unknown call " + std::to_string(callId) + " on " +
                              component.TypeName());
@@ -423,7 +449,8 @@ void NetworkClient::SendCommand(NetworkComponent& component, const RemoteCall& c
         return;
     }
     if (!connection_ || closing_) return;
-    NetworkWriter w;
+    NetworkWriter& w = commandScratch_;
+    w.Clear();
     w.WriteUInt32(component.identity_->netId_);
     w.WriteByte(static_cast<uint8_t>(component.index_));
     w.WriteUInt16(call.id);

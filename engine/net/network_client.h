@@ -122,6 +122,9 @@ class NetworkClient final : public WorldSystem, public NetworkObjectLookup {
     void OnRemove(NetworkReader& reader);
     void OnState(NetworkReader& reader);
     void OnCall(NetworkReader& reader, bool ownerCall);
+    void OnCalls(NetworkReader& reader);
+    void RunCall(uint32_t netId, uint8_t index, uint16_t callId, CallKind kind,
+                 NetworkReader& reader);
     void OnPong(NetworkReader& reader);
     void OnIdentityDestroyed(NetworkIdentity& identity);
     void SendCommand(NetworkComponent& component, const RemoteCall& call,
@@ -142,6 +145,7 @@ class NetworkClient final : public WorldSystem, public NetworkObjectLookup {
     std::unordered_map<uint32_t, NetworkIdentity*> spawned_;
     Ref<NetworkIdentity> localPlayer_;
     NetworkTimeEstimate time_;
+    NetworkWriter commandScratch_;
     double lastPing_ = -1e300;
 };
 

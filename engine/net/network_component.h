@@ -158,6 +158,8 @@ class NetworkComponent : public Component {
     uint64_t fieldDirty_ = 0;
     uint64_t collectionDirty_ = 0;
     double lastSyncTime_ = -1e300;
+    // Reused by every call this component makes: sending allocates nothing once warm.
+    NetworkWriter callArguments_;
 };
 
 template <auto Fn>
@@ -178,6 +180,7 @@ void NetworkComponent::Register(const char* name, CallKind kind, int channel, bo
 namespace detail {
 template <auto Fn, class... A>
 void PerformCall(NetworkComponent& component, CallKind kind, const RemoteCall* call,
+                 NetworkWriter& writer,
                  bool (*send)(NetworkComponent&, const RemoteCall&, std::span<const uint8_t>),
                  A&&... args) {
     using Traits = MemberCall<decltype(Fn)>;
@@ -186,7 +189,7 @@ void PerformCall(NetworkComponent& component, CallKind kind, const RemoteCall* c
         return;
     }
     typename Traits::Args values{std::forward<A>(args)...};
-    NetworkWriter writer;
+    writer.Clear();
     WriteArguments(writer, values);
     if (send(component, *call, writer.data())) {
         // Here too: a host runs its own commands and its local observer's calls directly.
@@ -199,17 +202,17 @@ void PerformCall(NetworkComponent& component, CallKind kind, const RemoteCall* c
 template <auto Fn, class... A>
 void NetworkComponent::CallCommand(A&&... args) {
     detail::PerformCall<Fn>(*this, CallKind::Command, FindCallByKey(&detail::CallKey<Fn>::key),
-                            &detail::SendComponentCall, std::forward<A>(args)...);
+                            callArguments_, &detail::SendComponentCall, std::forward<A>(args)...);
 }
 template <auto Fn, class... A>
 void NetworkComponent::CallObservers(A&&... args) {
     detail::PerformCall<Fn>(*this, CallKind::ObserverCall, FindCallByKey(&detail::CallKey<Fn>::key),
-                            &detail::SendComponentCall, std::forward<A>(args)...);
+                            callArguments_, &detail::SendComponentCall, std::forward<A>(args)...);
 }
 template <auto Fn, class... A>
 void NetworkComponent::CallOwner(A&&... args) {
     detail::PerformCall<Fn>(*this, CallKind::OwnerCall, FindCallByKey(&detail::CallKey<Fn>::key),
-                            &detail::SendComponentCall, std::forward<A>(args)...);
+                            callArguments_, &detail::SendComponentCall, std::forward<A>(args)...);
 }
 
 }  // namespace survival

@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "engine/net/channels.h"
+#include "engine/net/detail/internal_messages.h"
 #include "engine/net/network_message.h"
 #include "engine/net/transport.h"
 
@@ -49,12 +50,33 @@ class NetworkConnection {
     template <NetworkMessage T>
     void Send(const T& message, int channel = channel::kReliable) {
         if (!open_ || channel < 0 || channel >= channel::kCount) return;
+        CloseCallBatch(channel);
         outgoing_[static_cast<std::size_t>(channel)].Append(message);
     }
     /// Queues a message whose payload is already written.
     void SendRaw(uint16_t id, std::span<const uint8_t> payload, int channel = channel::kReliable) {
         if (!open_ || channel < 0 || channel >= channel::kCount) return;
+        CloseCallBatch(channel);
         outgoing_[static_cast<std::size_t>(channel)].Append(id, payload);
+    }
+    /// Queues an observer call. Calls that follow each other on a channel travel as one
+    /// ObserverCallsMsg; any other message on that channel closes the batch, so the order of
+    /// everything sent stays as it was called.
+    void SendObserverCall(uint32_t netId, uint8_t component, uint16_t callId,
+                          std::span<const uint8_t> args, int channel = channel::kReliable) {
+        if (!open_ || channel < 0 || channel >= channel::kCount) return;
+        CallBatch& batch = calls_[static_cast<std::size_t>(channel)];
+        const bool sameCall =
+            !batch.calls.empty() && batch.component == component && batch.callId == callId;
+        batch.calls.WriteVarUInt(static_cast<uint64_t>(netId) << 1 | (sameCall ? 1 : 0));
+        if (!sameCall) {
+            batch.calls.WriteByte(component);
+            batch.calls.WriteUInt16(callId);
+            batch.component = component;
+            batch.callId = callId;
+        }
+        batch.calls.WriteVarUInt(args.size());
+        batch.calls.WriteBytes(args);
     }
     /// Closes the connection (queued messages still go out first where the transport can).
     void Disconnect() {
@@ -77,12 +99,28 @@ class NetworkConnection {
     /// Sends every queued packet through the link.
     void Flush() {
         for (int c = 0; c < channel::kCount; ++c) {
+            CloseCallBatch(c);
             auto& packet = outgoing_[static_cast<std::size_t>(c)];
             if (packet.empty()) continue;
             if (open_ && link_.send) link_.send(c, packet.data());
             packet.Clear();
         }
     }
+
+    void CloseCallBatch(int channel) {
+        CallBatch& batch = calls_[static_cast<std::size_t>(channel)];
+        if (batch.calls.empty()) return;
+        outgoing_[static_cast<std::size_t>(channel)].Append(MessageIdOf(detail::kObserverCallsMsg),
+                                                            batch.calls.data());
+        batch.calls.Clear();
+    }
+
+    /// The observer calls queued since the channel's last other message.
+    struct CallBatch {
+        NetworkWriter calls;
+        uint8_t component = 0;
+        uint16_t callId = 0;
+    };
 
     ConnectionId id_;
     std::string address_;
@@ -98,6 +136,7 @@ class NetworkConnection {
     std::size_t frameBytes_ = 0;
     bool unknownMessageLogged_ = false;
     std::array<PacketBuilder, channel::kCount> outgoing_;
+    std::array<CallBatch, channel::kCount> calls_;
     NetworkIdentity* player_ = nullptr;
     std::unordered_set<NetworkIdentity*> owned_;
     std::unordered_set<NetworkIdentity*> observing_;

@@ -299,12 +299,7 @@ void NetworkServer::HandlePacket(NetworkConnection& connection, int /*channel*/,
 void NetworkServer::SetClientReady(NetworkConnection& connection) {
     if (connection.ready_ || !connection.open_) return;
     connection.ready_ = true;
-    std::vector<NetworkIdentity*> all;
-    for (auto& [netId, identity] : spawned_)
-        all.push_back(identity);
-    for (NetworkIdentity* identity : all)
-        if (identity->netId_ != 0 && IsVisibleTo(*identity, connection))
-            AddObserver(*identity, connection);
+    ObserveVisible(connection);
 }
 
 void NetworkServer::SetClientNotReady(NetworkConnection& connection) {
@@ -369,6 +364,8 @@ bool NetworkServer::SpawnPlayer(GameObject& object, NetworkConnection& owner) {
         owner.player_ = previous;
         return false;
     }
+    // A newcomer sees its surroundings at once, not only at the next rebuild.
+    if (visibilityRange > 0 && owner.ready_) ObserveVisible(owner);
     return true;
 }
 
@@ -429,51 +426,112 @@ bool NetworkServer::IsVisibleTo(const NetworkIdentity& identity,
     if (identity.owner_ == &connection || visibilityRange <= 0) return true;
     const NetworkIdentity* player = connection.player_;
     if (!player) return false;
+    // What is seen already stays until it is clearly out of range: nothing flickers at the edge.
+    const float range = connection.observing_.count(const_cast<NetworkIdentity*>(&identity))
+                            ? LeaveRange()
+                            : visibilityRange;
     const Vec3 d = player->transform().position() - identity.transform().position();
-    return glm::dot(d, d) <= visibilityRange * visibilityRange;
+    return glm::dot(d, d) <= range * range;
+}
+
+float NetworkServer::LeaveRange() const {
+    return visibilityRange * (1 + std::max(visibilityHysteresis, 0.0f));
+}
+
+void NetworkServer::RefreshGrid() {
+    const double now = networkTime();
+    if (gridTime_ == now && grid_.cellSize() == LeaveRange()) return;
+    gridTime_ = now;
+    grid_.SetCellSize(LeaveRange());
+    for (auto& [id, connection] : connections_)
+        if (connection->ready_ && connection->open_ && connection->player_)
+            grid_.Add(connection->player_->transform().position(), connection.get());
 }
 
 void NetworkServer::RebuildObservers(NetworkIdentity& identity) {
     if (identity.netId_ == 0 || identity.server_ != this) return;
+    if (visibilityRange > 0) RefreshGrid();
+    UpdateObservers(identity);
+}
+
+void NetworkServer::UpdateObservers(NetworkIdentity& identity) {
     const uint64_t stamp = ++rebuildStamp_;
-    std::vector<NetworkConnection*> visible;
-    if (useGrid_ && !identity.forceHidden_) {
-        std::vector<NetworkConnection*> near;
-        grid_.Query(identity.transform().position(), visibilityRange, near);
-        if (identity.owner_) near.push_back(identity.owner_);
-        for (NetworkConnection* connection : near)
-            if (connection->rebuildStamp_ != stamp && IsVisibleTo(identity, *connection)) {
-                connection->rebuildStamp_ = stamp;
-                visible.push_back(connection);
-            }
-    } else if (!identity.forceHidden_) {
-        for (auto& [id, connection] : connections_)
-            if (IsVisibleTo(identity, *connection)) {
-                connection->rebuildStamp_ = stamp;
-                visible.push_back(connection.get());
-            }
+    // Taken for the call and given back: a spawn from game code during it gets lists of its own.
+    std::vector<NetworkConnection*> visible = std::move(visible_);
+    std::vector<NetworkConnection*> stale = std::move(stale_);
+    visible.clear();
+    stale.clear();
+    if (!identity.forceHidden_) {
+        if (visibilityRange > 0) {
+            near_.clear();
+            grid_.Query(identity.transform().position(), LeaveRange(), near_);
+            if (identity.owner_) near_.push_back(identity.owner_);
+            for (NetworkConnection* connection : near_)
+                if (connection->rebuildStamp_ != stamp && IsVisibleTo(identity, *connection)) {
+                    connection->rebuildStamp_ = stamp;
+                    visible.push_back(connection);
+                }
+        } else {
+            for (auto& [id, connection] : connections_)
+                if (IsVisibleTo(identity, *connection)) {
+                    connection->rebuildStamp_ = stamp;
+                    visible.push_back(connection.get());
+                }
+        }
     }
-    for (NetworkConnection* observer : std::vector(identity.observers_))
-        if (observer->rebuildStamp_ != stamp) RemoveObserver(identity, *observer, true);
+    for (NetworkConnection* observer : identity.observers_)
+        if (observer->rebuildStamp_ != stamp) stale.push_back(observer);
+    for (NetworkConnection* observer : stale)
+        RemoveObserver(identity, *observer, true);
     for (NetworkConnection* connection : visible)
         if (identity.netId_ != 0) AddObserver(identity, *connection);
+    visible_ = std::move(visible);
+    stale_ = std::move(stale);
 }
 
 void NetworkServer::RebuildAllObservers() {
-    std::vector<NetworkIdentity*> all;
-    all.reserve(spawned_.size());
+    if (visibilityRange > 0) RefreshGrid();
+    std::vector<uint32_t> order = std::move(rebuildOrder_);
+    order.clear();
     for (auto& [netId, identity] : spawned_)
-        all.push_back(identity);
-    if (visibilityRange > 0) {
-        grid_ = VisibilityGrid(visibilityRange);
-        for (auto& [id, connection] : connections_)
-            if (connection->ready_ && connection->player_)
-                grid_.Add(connection->player_->transform().position(), connection.get());
-        useGrid_ = true;
+        order.push_back(netId);
+    for (uint32_t netId : order)
+        if (NetworkIdentity* identity = FindSpawned(netId)) UpdateObservers(*identity);
+    rebuildOrder_ = std::move(order);
+}
+
+void NetworkServer::RebuildSomeObservers(double elapsed) {
+    if (spawned_.empty()) return;
+    // Every object once per interval, a share of them each frame: no frame pays for them all.
+    rebuildCredit_ += static_cast<double>(spawned_.size()) * elapsed / observerRebuildInterval;
+    const auto count =
+        static_cast<std::size_t>(std::min(rebuildCredit_, static_cast<double>(spawned_.size())));
+    rebuildCredit_ = std::min(rebuildCredit_ - static_cast<double>(count), 1.0);
+    if (count == 0) return;
+    if (visibilityRange > 0) RefreshGrid();
+    std::vector<uint32_t> order = std::move(rebuildOrder_);
+    order.clear();
+    for (auto it = spawned_.lower_bound(rebuildCursor_); order.size() < count;) {
+        if (it == spawned_.end()) it = spawned_.begin();
+        order.push_back(it->first);
+        ++it;
+        rebuildCursor_ = it == spawned_.end() ? 0 : it->first;
     }
-    for (NetworkIdentity* identity : all)
-        RebuildObservers(*identity);
-    useGrid_ = false;
+    for (uint32_t netId : order)
+        if (NetworkIdentity* identity = FindSpawned(netId)) UpdateObservers(*identity);
+    rebuildOrder_ = std::move(order);
+}
+
+void NetworkServer::ObserveVisible(NetworkConnection& connection) {
+    std::vector<uint32_t> order = std::move(rebuildOrder_);
+    order.clear();
+    for (auto& [netId, identity] : spawned_)
+        order.push_back(netId);
+    for (uint32_t netId : order)
+        if (NetworkIdentity* identity = FindSpawned(netId);
+            identity && IsVisibleTo(*identity, connection))
+            AddObserver(*identity, connection);
+    rebuildOrder_ = std::move(order);
 }
 
 void NetworkServer::AddObserver(NetworkIdentity& identity, NetworkConnection& connection) {
@@ -493,7 +551,8 @@ void NetworkServer::RemoveObserver(NetworkIdentity& identity, NetworkConnection&
     if (!connection.observing_.erase(&identity)) return;
     std::erase(identity.observers_, &connection);
     if (notify && !connection.local_ && connection.open_) {
-        NetworkWriter w;
+        NetworkWriter& w = callScratch_;
+        w.Clear();
         w.WriteUInt32(identity.netId_);
         connection.SendRaw(MessageIdOf(detail::kHideMsg), w.data());
     }
@@ -595,7 +654,8 @@ void NetworkServer::SendDeltas() {
                   [](const NetworkIdentity* a, const NetworkIdentity* b) {
                       return a->netId_ < b->netId_;
                   });
-        std::vector<NetworkIdentity*> later;
+        std::vector<NetworkIdentity*> later = std::move(dirtyLater_);
+        later.clear();
         for (NetworkIdentity* identity : dirty_) {
             identity->dirtyQueued_ = false;
             const bool remoteObserver =
@@ -625,6 +685,7 @@ void NetworkServer::SendDeltas() {
                 state.WriteBytes(scratch_.data());
             }
         }
+        dirtyLater_ = std::move(dirty_);
         dirty_ = std::move(later);
     }
     const uint16_t stateId = MessageIdOf(detail::kStateMsg);
@@ -642,21 +703,16 @@ void NetworkServer::SendDeltas() {
 void NetworkServer::SendCall(NetworkComponent& component, const RemoteCall& call,
                              std::span<const uint8_t> args, bool& runHere) {
     NetworkIdentity& identity = *component.identity_;
-    NetworkWriter w;
-    w.WriteUInt32(identity.netId_);
-    w.WriteByte(static_cast<uint8_t>(component.index_));
-    w.WriteUInt16(call.id);
-    w.WriteBytes(args);
+    const auto index = static_cast<uint8_t>(component.index_);
     if (call.kind == CallKind::ObserverCall) {
         const auto callIndex = static_cast<std::size_t>(&call - component.calls_.data());
         const bool skipOwner = callIndex < 64 && (component.excludeOwnerCalls_ >> callIndex & 1);
-        const uint16_t id = MessageIdOf(detail::kObserverCallMsg);
         for (NetworkConnection* observer : identity.observers_) {
             if (skipOwner && observer == identity.owner_) continue;
             if (observer->local_)
                 runHere = true;
             else
-                observer->SendRaw(id, w.data(), call.channel);
+                observer->SendObserverCall(identity.netId_, index, call.id, args, call.channel);
         }
         return;
     }
@@ -669,6 +725,12 @@ void NetworkServer::SendCall(NetworkComponent& component, const RemoteCall& call
     if (owner->local_) {
         runHere = true;
     } else if (owner->observing_.count(&identity)) {
+        NetworkWriter& w = callScratch_;
+        w.Clear();
+        w.WriteUInt32(identity.netId_);
+        w.WriteByte(index);
+        w.WriteUInt16(call.id);
+        w.WriteBytes(args);
         owner->SendRaw(MessageIdOf(detail::kOwnerCallMsg), w.data(), call.channel);
     } else {
         log::Warning(std::string("owner call ") + call.name + ": the owner does not observe " +
@@ -727,10 +789,8 @@ void NetworkServer::EndFrame() {
     if (!active_) return;
     RemoveClosedConnections();
     const double now = networkTime();
-    if (observerRebuildInterval > 0 && now - lastRebuild_ >= observerRebuildInterval) {
-        lastRebuild_ = now;
-        RebuildAllObservers();
-    }
+    if (observerRebuildInterval > 0) RebuildSomeObservers(now - lastRebuild_);
+    lastRebuild_ = now;
     SendDeltas();
     for (auto& [id, connection] : connections_)
         connection->Flush();

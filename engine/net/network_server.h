@@ -45,7 +45,7 @@ class NetworkServer final : public WorldSystem, public NetworkObjectLookup {
     ~NetworkServer() override;
 
     /// Most connections at once; further ones are refused.
-    std::size_t maxConnections = 256;
+    std::size_t maxConnections = 1024;
     /// Most connections from one host at once (players behind one router share a host).
     std::size_t maxConnectionsPerHost = 16;
     /// Seconds a connection may stay without being authenticated before it is closed.
@@ -54,10 +54,13 @@ class NetworkServer final : public WorldSystem, public NetworkObjectLookup {
     std::size_t maxMessagesPerFrame = 1024;
     /// Bytes one connection may send in one frame; a connection that sends more is closed.
     std::size_t maxBytesPerFrame = 256 * 1024;
-    /// Seconds between two rebuilds of every object's observers.
+    /// Seconds within which every object's observers are rebuilt once (a share of the objects
+    /// each frame).
     float observerRebuildInterval = 1;
     /// World units within which a connection's player sees objects; 0 sees everything.
     float visibilityRange = 0;
+    /// Share of the range by which a seen object may pass beyond it before it is lost.
+    float visibilityHysteresis = 0.2f;
 
     // --- start and stop ---
     /// Starts listening; false (logged) when the transport cannot start.
@@ -126,6 +129,8 @@ class NetworkServer final : public WorldSystem, public NetworkObjectLookup {
     /// Recomputes who observes the object now: new observers get it, former ones lose it.
     void RebuildObservers(NetworkIdentity& identity);
     void RebuildAllObservers();
+    /// Where a seen object is lost: the visibility range and its hysteresis.
+    float LeaveRange() const;
 
     // --- time ---
     /// The server's clock in seconds (the network time every client follows).
@@ -155,6 +160,13 @@ class NetworkServer final : public WorldSystem, public NetworkObjectLookup {
     void CloseTimedOutLogins();
 
     bool IsVisibleTo(const NetworkIdentity& identity, const NetworkConnection& connection) const;
+    /// Puts every ready player's position into the grid (once per frame at most).
+    void RefreshGrid();
+    void UpdateObservers(NetworkIdentity& identity);
+    /// Rebuilds the share of the objects due after `elapsed` seconds, in net id order.
+    void RebuildSomeObservers(double elapsed);
+    /// The connection starts observing every object visible to it now.
+    void ObserveVisible(NetworkConnection& connection);
     void AddObserver(NetworkIdentity& identity, NetworkConnection& connection);
     void RemoveObserver(NetworkIdentity& identity, NetworkConnection& connection, bool notify);
     void SendSpawn(NetworkIdentity& identity, NetworkConnection& connection);
@@ -184,13 +196,20 @@ class NetworkServer final : public WorldSystem, public NetworkObjectLookup {
     std::map<uint32_t, NetworkIdentity*> spawned_;
     uint32_t nextNetId_ = 1;
     std::vector<NetworkIdentity*> dirty_;
+    std::vector<NetworkIdentity*> dirtyLater_;
     double lastRebuild_ = 0;
+    double rebuildCredit_ = 0;
+    uint32_t rebuildCursor_ = 0;
     uint64_t rebuildStamp_ = 0;
     bool closingAny_ = false;
     bool pongWaiting_ = false;
-    bool useGrid_ = false;
     NetworkWriter scratch_;
+    NetworkWriter callScratch_;
     VisibilityGrid grid_{1};
+    double gridTime_ = -1;
+    // Scratch lists of the rebuilds, kept so that steady rebuilds allocate nothing.
+    std::vector<uint32_t> rebuildOrder_;
+    std::vector<NetworkConnection*> near_, visible_, stale_;
 };
 
 }  // namespace survival

@@ -14,6 +14,20 @@ int32_t VisibilityGrid::Cell(float v) const {
     return static_cast<int32_t>(cell);
 }
 
+void VisibilityGrid::SetCellSize(float cellSize) {
+    cellSize = cellSize > 0 ? cellSize : 1;
+    if (cellSize != cellSize_) cells_.clear();
+    cellSize_ = cellSize;
+    Clear();
+}
+
+void VisibilityGrid::Clear() {
+    // Cells once visited stay for reuse; a world roamed far and wide lets them go now and then.
+    if (cells_.size() > 4096) cells_.clear();
+    for (auto& [key, entries] : cells_)
+        entries.clear();
+}
+
 void VisibilityGrid::Add(const Vec3& position, NetworkConnection* connection) {
     cells_[Key(Cell(position.x), Cell(position.z))].push_back({position, connection});
 }

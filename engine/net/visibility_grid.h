@@ -15,8 +15,12 @@ class NetworkConnection;
 class VisibilityGrid {
   public:
     /// `cellSize` is the visibility range: a point's neighbours lie in the 3 x 3 cells around it.
-    explicit VisibilityGrid(float cellSize) : cellSize_(cellSize > 0 ? cellSize : 1) {}
-    void Clear() { cells_.clear(); }
+    explicit VisibilityGrid(float cellSize) { SetCellSize(cellSize); }
+    /// Empties the grid; a new cell size also forgets the cells themselves.
+    void SetCellSize(float cellSize);
+    float cellSize() const { return cellSize_; }
+    /// Empties every cell but keeps its storage, so that refilling it allocates nothing.
+    void Clear();
     void Add(const Vec3& position, NetworkConnection* connection);
     /// Appends every connection whose position is within `range` of `point` to `found`.
     void Query(const Vec3& point, float range, std::vector<NetworkConnection*>& found) const;
@@ -31,7 +35,7 @@ class VisibilityGrid {
     }
     int32_t Cell(float v) const;
 
-    float cellSize_;
+    float cellSize_ = 1;
     std::unordered_map<int64_t, std::vector<Entry>> cells_;
 };
 

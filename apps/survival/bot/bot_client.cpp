@@ -91,6 +91,7 @@ bool BotClient::Start(const std::shared_ptr<Clock>& clock) {
             BotContext{world_, *input_, [this](const std::string& line) { Print(line); }});
     }
     deadline_ = world_.time().time() + options_.timeout;
+    if (setup_.transport) return manager_->StartClient(setup_.transport());
     const auto address = ParseServerAddress(options_.connect);
     return address && manager_->StartClient(
                           std::make_unique<EnetClientTransport>(address->first, address->second));
@@ -140,6 +141,7 @@ std::optional<BotStats> BotClient::stats() const {
 }
 
 void BotClient::Print(const std::string& line) const {
+    if (setup_.quiet) return;
     std::unique_lock<std::mutex> lock;
     if (setup_.output) lock = std::unique_lock(setup_.output->mutex);
     std::cout << setup_.label << line << std::endl;

@@ -3,6 +3,7 @@
 // once in the world, optionally a pilot that plays. Many of them share a process and a clock.
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -18,6 +19,7 @@
 
 namespace survival {
 
+class ClientTransport;
 class ScriptedInput;
 class SessionManager;
 
@@ -36,6 +38,11 @@ struct BotSetup {
     /// Shared by the bots of a process.
     std::shared_ptr<BotLanes> lanes;
     std::shared_ptr<BotOutput> output;
+    /// Makes the connection to the server; unset, the bot connects over UDP to the options'
+    /// address.
+    std::function<std::unique_ptr<ClientTransport>()> transport;
+    /// Prints nothing (bots inside a load test's own process).
+    bool quiet = false;
 };
 
 class BotClient {

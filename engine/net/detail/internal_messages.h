@@ -11,6 +11,11 @@
 //                   the components in the mask in order
 //   CommandMsg, ObserverCallMsg, OwnerCallMsg
 //                   uint32 netId, byte component index, uint16 call id, the arguments
+//   ObserverCallsMsg observer calls in the order made, until the end: varint (netId << 1 |
+//                   same), where same = 1 says the component index and call id are those of
+//                   the entry before and are left out; else byte component index, uint16 call
+//                   id; then varint argument byte count and the arguments. A frame's relayed
+//                   moves to one client are one such message.
 //   ReadyMsg, NotReadyMsg   empty
 //   PingMsg         double client time; PongMsg double client time, double server time
 
@@ -29,14 +34,15 @@ inline constexpr std::string_view kStateMsg = "StateMsg";
 inline constexpr std::string_view kCommandMsg = "CommandMsg";
 inline constexpr std::string_view kObserverCallMsg = "ObserverCallMsg";
 inline constexpr std::string_view kOwnerCallMsg = "OwnerCallMsg";
+inline constexpr std::string_view kObserverCallsMsg = "ObserverCallsMsg";
 inline constexpr std::string_view kReadyMsg = "ReadyMsg";
 inline constexpr std::string_view kNotReadyMsg = "NotReadyMsg";
 inline constexpr std::string_view kPingMsg = "PingMsg";
 inline constexpr std::string_view kPongMsg = "PongMsg";
 
-inline constexpr std::array<std::string_view, 11> kInternalMessages = {
-    kSpawnMsg,     kDestroyMsg, kHideMsg,     kStateMsg, kCommandMsg, kObserverCallMsg,
-    kOwnerCallMsg, kReadyMsg,   kNotReadyMsg, kPingMsg,  kPongMsg};
+inline constexpr std::array<std::string_view, 12> kInternalMessages = {
+    kSpawnMsg,     kDestroyMsg,       kHideMsg,  kStateMsg,    kCommandMsg, kObserverCallMsg,
+    kOwnerCallMsg, kObserverCallsMsg, kReadyMsg, kNotReadyMsg, kPingMsg,    kPongMsg};
 
 inline constexpr uint8_t kSpawnOwned = 1;
 inline constexpr uint8_t kSpawnLocalPlayer = 2;

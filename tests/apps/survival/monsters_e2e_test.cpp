@@ -31,12 +31,13 @@ TEST(MonstersE2E, ABotIsChasedAndHurtKillsTheMonsterTakesItsLootAndSeesItComeBac
     ASSERT_TRUE(server.WaitForLine("server started", 20s)) << server.output();
     // MonsterSouthEast starts at (52, 0, -28), in a corner well away from the lanes the
     // walking bots take, and wanders up to 10 m from there; its area reaches 8 m. The way there
-    // passes south of the furnace and the box and north of the tower.
+    // passes south of the furnace and the box and north of the tower. From the spawn the
+    // monster is beyond the world's visibility range: the bot sees it only on the way.
     test::Process bot(
         SURVIVAL_BINARY,
         {"bot", "--connect", "127.0.0.1:" + port, "--timeout", "20", "--account", "hunter",
          "--password", "pw", "--create", "1:Hunter", "--select", "0", "--do",
-         "monster MonsterSouthEast; print stats; walk 20 -8; walk 36 -8; walk 44 -22; "
+         "print stats; walk 20 -8; walk 36 -8; walk 44 -22; "
          "walk-to-monster MonsterSouthEast; until-hurt 20; monster MonsterSouthEast; "
          "print stats; select 0; attack MonsterSouthEast; "
          "until-monster MonsterSouthEast DEAD 5; wait 5.5; pickup; print inventory; "

@@ -38,6 +38,27 @@ TEST(Window, HostScreenshotShowsTheDefaultWorld) {
     EXPECT_GT(ground[1], ground[2] + 20);
 }
 
+// The load tests' world: the player enters at one of its start positions on open ground, with
+// the walls and ramps of the grid around it.
+TEST(Window, HostScreenshotShowsTheLargeWorld) {
+    test::TempDir folder;
+    const auto file = folder.path() / "large.png";
+    const auto run = test::RunHost(folder.path(), file, 10,
+                                   {"--scene", "LargeWorld", "--account", "viewer", "--password",
+                                    "pw", "--create", "0:Viewer", "--select", "0"});
+    ASSERT_TRUE(run.code.has_value()) << run.output;
+    ASSERT_FALSE(run.noDisplay) << test::kNoWindow << "\n" << run.output;
+    ASSERT_EQ(*run.code, 0) << run.output;
+
+    const test::Picture picture(file);
+    ASSERT_FALSE(picture.empty()) << "no PNG written";
+    EXPECT_GT(picture.distinctColours(), 12u) << "a scene of several surfaces, not a blank frame";
+    const unsigned char* ground = picture.at(picture.width / 2, picture.height * 5 / 6);
+    EXPECT_GT(ground[1], ground[0] + 20)
+        << int(ground[0]) << "," << int(ground[1]) << "," << int(ground[2]);
+    EXPECT_GT(ground[1], ground[2] + 20);
+}
+
 // A window client joins a dedicated server in another process over UDP, plays and is saved when
 // it leaves.
 TEST(Window, ClientConnectsToADedicatedServerAndEntersTheWorld) {

@@ -24,6 +24,20 @@ std::vector<std::vector<uint8_t>> StateMessages(NetHarness& net, std::size_t ind
     return found;
 }
 
+/// The ids of every message client `index` received since the last call, in order.
+std::vector<uint16_t> MessageIds(NetHarness& net, std::size_t index) {
+    std::vector<uint16_t> ids;
+    for (const auto& packet : *net.received[index]) {
+        PacketParser parser(packet);
+        uint16_t id;
+        std::span<const uint8_t> payload;
+        while (parser.Next(id, payload))
+            ids.push_back(id);
+    }
+    net.received[index]->clear();
+    return ids;
+}
+
 TEST(NetworkReplication, SpawnReachesEveryObserverWithTheFullState) {
     NetHarness net(2);
     net.Step(3);
@@ -263,6 +277,83 @@ TEST(NetworkReplication, CallsReachObserversOrTheOwnerOnly) {
     EXPECT_EQ(net.CopyOn<NetStats>(1, player)->healthHook, std::vector<int32_t>{105});
 }
 
+TEST(NetworkReplication, AFramesObserverCallsTravelAsOneBatchInTheOrderMade) {
+    NetHarness net(1);
+    net.Step(3);
+    GameObject& a = net.SpawnOnServer("Player", net.ConnectionOf(0));
+    GameObject& b = net.SpawnOnServer("Player");
+    net.Step(2);
+    MessageIds(net, 0);
+    auto* sa = a.GetComponent<NetStats>();
+    auto* sb = b.GetComponent<NetStats>();
+    auto hit = [](NetStats* s, int32_t n) {
+        s->CallObservers<&NetStats::RpcHit>(n, Vec3(0, 0, 0), std::vector<int32_t>{}, nullptr);
+    };
+    hit(sa, 1);
+    hit(sb, 2);
+    hit(sa, 3);
+    // Another message closes the batch, so what follows stays behind it.
+    sa->CallOwner<&NetStats::TargetNotice>(std::string("x"), false, 0.0);
+    hit(sa, 4);
+    sb->health = 7;  // state goes after every call of the frame, as before
+    net.Step(1);
+    const uint16_t calls = MessageIdOf(detail::kObserverCallsMsg);
+    EXPECT_EQ(MessageIds(net, 0), (std::vector<uint16_t>{calls, MessageIdOf(detail::kOwnerCallMsg),
+                                                         calls, MessageIdOf(detail::kStateMsg)}));
+    EXPECT_EQ(net.CopyOn<NetStats>(0, a)->received,
+              (std::vector<std::string>{"RpcHit 1 0.000000 none", "RpcHit 3 0.000000 none",
+                                        "TargetNotice x no 0", "RpcHit 4 0.000000 none"}));
+    EXPECT_EQ(net.CopyOn<NetStats>(0, b)->received,
+              std::vector<std::string>{"RpcHit 2 0.000000 none"});
+    EXPECT_EQ(net.CopyOn<NetStats>(0, b)->health.get(), 7);
+}
+
+TEST(NetworkReplication, ACallBatchSkipsUnknownObjectsAndABrokenOneEndsTheConnection) {
+    NetHarness net(1);
+    net.Step(3);
+    GameObject& a = net.SpawnOnServer("Player");
+    net.Step(2);
+    const uint32_t netId = a.GetComponent<NetworkIdentity>()->netId();
+    auto* stats = a.GetComponent<NetStats>();
+    NetworkWriter args;
+    args.WriteInt32(9);
+    args.WriteVec3({0, 0, 0});
+    args.WriteInt32(0);   // no ids
+    args.WriteUInt32(0);  // nobody
+    NetworkWriter batch;
+    batch.WriteVarUInt(uint64_t{4000} << 1);  // an object this client does not have
+    batch.WriteByte(static_cast<uint8_t>(stats->componentIndex()));
+    batch.WriteUInt16(MessageIdOf("RpcHit"));
+    batch.WriteVarUInt(args.size());
+    batch.WriteBytes(args.data());
+    batch.WriteVarUInt(uint64_t{netId} << 1 | 1);  // the same call on the one it has
+    batch.WriteVarUInt(args.size());
+    batch.WriteBytes(args.data());
+    net.ConnectionOf(0)->SendRaw(MessageIdOf(detail::kObserverCallsMsg), batch.data());
+    net.Step(2);
+    EXPECT_EQ(net.CopyOn<NetStats>(0, a)->received,
+              std::vector<std::string>{"RpcHit 9 0.000000 none"});
+    EXPECT_TRUE(net.clientNets[0]->isConnected());
+
+    struct Broken {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    for (const Broken& broken :
+         {Broken{"a first entry that names no call", {static_cast<uint8_t>(netId << 1 | 1), 0}},
+          Broken{"arguments longer than the batch",
+                 {static_cast<uint8_t>(netId << 1), 0, 0, 0, 40}}}) {
+        NetHarness fresh(1);
+        fresh.Step(3);
+        GameObject& object = fresh.SpawnOnServer("Player");
+        fresh.Step(2);
+        (void)object;
+        fresh.ConnectionOf(0)->SendRaw(MessageIdOf(detail::kObserverCallsMsg), broken.bytes);
+        fresh.Step(3);
+        EXPECT_FALSE(fresh.clientNets[0]->isConnected()) << broken.what;
+    }
+}
+
 TEST(NetworkReplication, CommandFromANonOwnerIsNotExecutedAndTheSenderStays) {
     NetHarness net(2);
     net.Step(3);
@@ -383,6 +474,46 @@ TEST(NetworkReplication, VisibilityRangeLimitsObserversToNearbyPlayers) {
     net.Step(10);
     EXPECT_NE(net.CopyOn<NetStats>(1, crate), nullptr);
     EXPECT_NE(net.CopyOn<NetStats>(0, *far), nullptr);
+}
+
+TEST(NetworkReplication, AnObjectSeenAtTheEdgeStaysUntilItIsClearlyBeyondIt) {
+    NetHarness net(1);
+    net.serverNet->visibilityRange = 10;
+    net.serverNet->visibilityHysteresis = 0.2f;  // lost beyond 12 m
+    net.serverNet->observerRebuildInterval = 0.1f;
+    net.Step(3);
+    GameObject* player = net.server->Registry<SpawnableTemplates>().Instantiate(
+        *net.server, "Player", {0, 0, 0}, quat::identity);
+    ASSERT_TRUE(net.serverNet->SpawnPlayer(*player, *net.ConnectionOf(0)));
+    GameObject& crate = net.SpawnOnServer("Crate", nullptr, {11, 0, 0});
+    struct Case {
+        float x;
+        bool seen;
+    };
+    // Out of range at first; in; just past the range and still seen; beyond the margin and
+    // gone; back within the margin but not the range: still gone; in again.
+    for (const Case c : {Case{11, false}, Case{9, true}, Case{11.5f, true}, Case{12.5f, false},
+                         Case{11.5f, false}, Case{9.5f, true}}) {
+        crate.transform().SetPosition({c.x, 0, 0});
+        net.Step(10);
+        EXPECT_EQ(net.CopyOn<NetStats>(0, crate) != nullptr, c.seen) << c.x;
+    }
+}
+
+TEST(NetworkReplication, ANewPlayerSeesItsSurroundingsAtOnce) {
+    NetHarness net(1);
+    net.serverNet->visibilityRange = 10;
+    net.serverNet->observerRebuildInterval = 100;  // no rebuild within this test
+    net.Step(3);
+    GameObject& near = net.SpawnOnServer("Crate", nullptr, {3, 0, 0});
+    GameObject& far = net.SpawnOnServer("Crate", nullptr, {30, 0, 0});
+    GameObject* player = net.server->Registry<SpawnableTemplates>().Instantiate(
+        *net.server, "Player", {0, 0, 0}, quat::identity);
+    ASSERT_TRUE(net.serverNet->SpawnPlayer(*player, *net.ConnectionOf(0)));
+    net.Step(2);
+    EXPECT_NE(net.CopyOn<NetStats>(0, *player), nullptr);
+    EXPECT_NE(net.CopyOn<NetStats>(0, near), nullptr);
+    EXPECT_EQ(net.CopyOn<NetStats>(0, far), nullptr);
 }
 
 TEST(NetworkReplication, HostRunsItsOwnCallsDirectlyAndObjectsExistOnce) {

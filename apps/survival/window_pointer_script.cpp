@@ -161,6 +161,10 @@ bool Run(World& world, PointerScript& s, const std::string& step) {
         float dx = 0, dy = 0;
         words >> dx >> dy;
         moveTo(s.position + Vec2{dx, dy});
+    } else if (verb == "wheel") {
+        float notches = 0;
+        words >> notches;
+        input.Apply(InputEvent::OfPointer(InputEvent::Type::MouseWheel, s.position, {0, notches}));
     } else if (verb == "down" || verb == "up") {
         input.Apply(InputEvent::OfKey(
             verb == "down" ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp, KeyCode::Mouse0));

@@ -218,8 +218,14 @@ void PlayerLook::PlaceCamera() {
     t.SetLocalRotation(Utils::ClampRotationAroundXAxis(t.localRotation(), MinimumX, MaximumX));
 
     if (!Utils::IsCursorOverUserInterface(world())) {
-        const float zoom = Utils::GetZoomUniversal(Input::Of(world()));
-        distance = std::clamp(distance - zoom * zoomSpeed, minDistance, maxDistance);
+        const Input& input = Input::Of(world());
+        const float zoom = Utils::GetZoomUniversal(input);
+        // A wheel notch is one unit, which at zoomSpeed never covered the third-person
+        // distance: a mouse could not reach first person. A notch switches the view.
+        const float step = input.mousePresent() && zoomSpeed > 0
+                               ? std::max(zoomSpeed, kThirdPersonDistance)
+                               : zoomSpeed;
+        distance = std::clamp(distance - zoom * step, minDistance, maxDistance);
     }
 
     const PlayerMovement* movement = movement_.Get();

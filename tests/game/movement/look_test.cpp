@@ -59,6 +59,22 @@ TEST(Look, WallBehindTheTargetPullsTheCameraIn) {
     }
 }
 
+TEST(Look, AWheelNotchInGoesToFirstPersonAndOneOutBackToThirdPerson) {
+    MovementScene s;
+    s.Player({0, 0, -30});
+    s.Frame();
+    ASSERT_FALSE(s.look->InFirstPerson());
+    s.input->Scroll(1);
+    s.Frame();
+    EXPECT_TRUE(s.look->InFirstPerson());
+    s.Frame();
+    EXPECT_TRUE(s.look->InFirstPerson()) << "it stays";
+    s.input->Scroll(-1);
+    s.Frame();
+    EXPECT_FALSE(s.look->InFirstPerson());
+    EXPECT_EQ(s.look->distance, 1.5f);
+}
+
 TEST(Look, FreeLookNeedsThirdPerson) {
     MovementScene s;
     s.Player({0, 0, -30});

@@ -108,8 +108,10 @@ void BotClient::Frame(float dt) {
     if (options_.watch > 0) WatchPlayers();
     const double now = world_.time().time();
     if (flow_->outcome() == LoginFlow::Outcome::Completed) {
-        if (stayUntil_ < 0)
+        if (stayUntil_ < 0) {
             stayUntil_ = now + std::max({options_.stay, options_.watch, options_.play});
+            if (pilot_) pilot_->leavesAt = stayUntil_;
+        }
     } else if (flow_->outcome() == LoginFlow::Outcome::Running && now > deadline_) {
         Print("error: timed out");
         timedOut_ = true;

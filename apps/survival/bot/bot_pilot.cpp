@@ -449,7 +449,7 @@ void BotPilot::Cheat() {
     if (cheatUntil_ >= 0 && now_ >= cheatUntil_) EndCheat();
     if (cheat_ != BotCheat::Speed && cheat_ != BotCheat::Teleport && cheat_ != BotCheat::Fly)
         return;
-    if (now_ < nextCheat_ || cheatUntil_ >= 0) return;
+    if (now_ < nextCheat_ || cheatUntil_ >= 0 || TooLateToCheat()) return;
     // On the ground and walking straight, with room ahead on the lane: airborne moves have
     // no speed limit, so a cheat there would prove nothing.
     const CharacterControllerVelt* controller = movement.controller();
@@ -500,10 +500,15 @@ void BotPilot::MoveWhileDead() {
     const PlayerRespawning* respawning = player_->respawning();
     const double respawnAt = diedAt_ + (respawning ? respawning->respawnTime : 10);
     // Keep clear of the respawn's own reset so each reset answers one cheat.
-    if (now_ < diedAt_ + 1 || now_ > respawnAt - 2 || now_ < nextCheat_) return;
+    if (now_ < diedAt_ + 1 || now_ > respawnAt - 2 || now_ < nextCheat_ || TooLateToCheat()) return;
     const Transform& body = player_->transform();
     movement_->Warp(body.position() + Flat(body.forward()) * kDeadMoveDistance);
     NoteCheat(1);
+}
+
+bool BotPilot::TooLateToCheat() const {
+    // A reset takes a round trip and a loaded server's queue to come back.
+    return leavesAt >= 0 && now_ > leavesAt - 2 * kRefusalWindow;
 }
 
 void BotPilot::NoteCheat(double nextAfter) {

@@ -80,6 +80,9 @@ class BotPilot {
              std::shared_ptr<BotLanes> lanes);
     ~BotPilot();
     BotPilot(const BotPilot&) = delete;
+    /// World time at which the bot leaves (negative: not known); it stops cheating in time
+    /// for every cheat's reset to arrive before.
+    double leavesAt = -1;
     BotPilot& operator=(const BotPilot&) = delete;
 
     /// Once per frame, before the world's tick: looks at the local player and sets the input.
@@ -134,6 +137,7 @@ class BotPilot {
     /// One frame of the fly cheat: the body is carried up and ahead.
     void Fly(float frame);
     void NoteCheat(double nextAfter);
+    bool TooLateToCheat() const;
     void NoteResets();
     Vec3 LanePoint(float distance) const;
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
@@ -86,6 +87,13 @@ class Component {
     virtual void OnTriggerStay(Collider& /*other*/) {}
     virtual void OnTriggerExit(Collider& /*other*/) {}
 
+    /// The trigger callbacks, as bits of triggerCalls().
+    enum TriggerCall : uint8_t { kTriggerEnter = 1, kTriggerStay = 2, kTriggerExit = 4 };
+    /// The trigger callbacks this component's type overrides: the physics calls no others,
+    /// and pairs no component wants are never formed. A component made other than through
+    /// MakeComponent claims all three.
+    uint8_t triggerCalls() const { return triggerCalls_; }
+
   private:
     void QueueStart();
 
@@ -99,9 +107,12 @@ class Component {
     bool startQueued_ = false;
     bool destroyRequested_ = false;
     bool destroyed_ = false;
+    uint8_t triggerCalls_ = kTriggerEnter | kTriggerStay | kTriggerExit;
 
     friend uint64_t detail::SerialOf(const Component&);
     friend bool detail::HasComponent(GameObject*, const Component*, uint64_t);
+    template <class T, class... Args>
+    friend std::unique_ptr<T> MakeComponent(Args&&... args);
 };
 
 }  // namespace survival
@@ -109,6 +120,32 @@ class Component {
 #include "engine/core/game_object.h"
 
 namespace survival {
+
+namespace detail {
+using TriggerCallback = void (Component::*)(Collider&);
+/// Whether a type's trigger callback, found as `member`, is its own or a base's override.
+template <class Member>
+constexpr bool IsOverride(Member) {
+    return !std::is_same_v<Member, TriggerCallback>;
+}
+}  // namespace detail
+
+template <class T, class... Args>
+std::unique_ptr<T> MakeComponent(Args&&... args) {
+    static_assert(std::is_base_of_v<Component, T>);
+    auto component = std::make_unique<T>(std::forward<Args>(args)...);
+    // An override hidden from here (protected) counts as one.
+    using C = Component;
+    uint8_t calls = C::kTriggerEnter | C::kTriggerStay | C::kTriggerExit;
+    if constexpr (requires { &T::OnTriggerEnter; })
+        if (!detail::IsOverride(&T::OnTriggerEnter)) calls &= ~C::kTriggerEnter;
+    if constexpr (requires { &T::OnTriggerStay; })
+        if (!detail::IsOverride(&T::OnTriggerStay)) calls &= ~C::kTriggerStay;
+    if constexpr (requires { &T::OnTriggerExit; })
+        if (!detail::IsOverride(&T::OnTriggerExit)) calls &= ~C::kTriggerExit;
+    component->triggerCalls_ = calls;
+    return component;
+}
 
 template <class T>
 T* Component::GetComponent() const {

@@ -50,7 +50,7 @@ class ComponentRegistry {
     Registration<T> Register(std::string name) {
         Entry entry{name,
                     std::type_index(typeid(T)),
-                    [] { return std::make_unique<T>(); },
+                    [] { return MakeComponent<T>(); },
                     [](Component& c, JsonFieldReader& reader) {
                         if constexpr (HasFields<T, JsonFieldReader>)
                             static_cast<T&>(c).Fields(reader);

@@ -14,6 +14,10 @@ namespace survival {
 class Component;
 class World;
 
+/// Makes a component of type T (defined with Component).
+template <class T, class... Args>
+std::unique_ptr<T> MakeComponent(Args&&... args);
+
 class GameObject {
   public:
     GameObject(World& world, ObjectId id, std::string name);
@@ -45,8 +49,7 @@ class GameObject {
     /// Adds a component. On an active, constructed object it is awoken and enabled at once.
     template <class T, class... Args>
     T& AddComponent(Args&&... args) {
-        static_assert(std::is_base_of_v<Component, T>);
-        auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        auto component = MakeComponent<T>(std::forward<Args>(args)...);
         T& ref = *component;
         Attach(std::move(component));
         return ref;

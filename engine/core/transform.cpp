@@ -143,6 +143,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
     Changed();
+    ++owner_->world().componentVersion_;
     if (worldPositionStays) {
         SetPosition(worldPosition);
         SetRotation(worldRotation);

@@ -148,6 +148,7 @@ bool World::Usable(const Component& component) {
 void World::RegisterComponent(Component& component) {
     component.serial_ = nextSerial_++;
     components_.push_back(&component);
+    ++componentVersion_;
 }
 
 void World::QueueStart(Component& component) {
@@ -289,6 +290,7 @@ void World::ProcessDestruction() {
         }
     }
     if (removedAny) {
+        ++componentVersion_;
         std::erase_if(components_, [](const Component* c) { return c->destroyed_; });
         std::erase_if(pendingStarts_, [](const Component* c) { return c->destroyed_; });
     }

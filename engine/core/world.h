@@ -89,6 +89,9 @@ class World {
     /// Rises whenever any transform of this world changes, so pose caches (physics) can tell
     /// cheaply whether to look again.
     uint64_t transformVersion() const { return transformVersion_; }
+    /// Rises whenever a component is added or removed or an object changes parent, so caches
+    /// of what sits on an object (the physics' trigger receivers) can tell when to look again.
+    uint64_t componentVersion() const { return componentVersion_; }
     RoutineScheduler& routines() { return routines_; }
 
     /// A registry of this world, made on first use (online players, furnaces, ...).
@@ -157,6 +160,7 @@ class World {
     double clockStart_ = 0;
     double fixedAccumulator_ = 0;
     uint64_t transformVersion_ = 0;
+    uint64_t componentVersion_ = 0;
     LayerTable layers_;
     TimerScheduler timers_;
     RoutineScheduler routines_;

@@ -43,6 +43,11 @@ class Collider : public Component {
 
     /// A trigger reports overlaps through the OnTrigger callbacks and never blocks.
     bool isTrigger = false;
+    /// What a trigger pairs with besides moving colliders: one that only cares about moving
+    /// things (players) leaves out the static world and other triggers. A pair forms only when
+    /// both sides allow it.
+    bool triggersWithStatic = true;
+    bool triggersWithTriggers = true;
     /// Offset of the shape from the object's origin, in the object's local space.
     Vec3 center{0, 0, 0};
 
@@ -68,6 +73,8 @@ class Collider : public Component {
     template <class V>
     void ColliderFields(V& v) {
         v("isTrigger", isTrigger);
+        v("triggersWithStatic", triggersWithStatic);
+        v("triggersWithTriggers", triggersWithTriggers);
         v("center", center);
         bool on = enabled();
         v("enabled", on);

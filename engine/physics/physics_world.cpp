@@ -209,10 +209,26 @@ struct Overlaps : btCollisionWorld::ContactResultCallback {
     std::vector<Collider*>* all = nullptr;  // instead of `results` when set
     /// The query shape, met in closed form where both shapes allow it.
     Primitive probe;
+    /// The trigger looking for its pairs, when it is one: what either side leaves out is
+    /// never paired.
+    const Collider* trigger = nullptr;
+    bool triggerStatic = false;
+    /// Set when the trigger has no receivers of its own: then only colliders with some pair.
+    PhysicsWorld::Impl* receivers = nullptr;
     Overlaps(const Filter& f, std::span<Collider*> out) : filter(f), results(out) {}
+    bool Receives(Collider& other) const;
+    bool Pairs(const btBroadphaseProxy& proxy, Collider& other) const {
+        if (!trigger) return true;
+        if (receivers && !Receives(other)) return false;
+        const bool otherStatic = proxy.m_collisionFilterGroup == btBroadphaseProxy::StaticFilter;
+        if (otherStatic && !trigger->triggersWithStatic) return false;
+        if (!other.isTrigger) return true;
+        return other.triggersWithTriggers && (other.triggersWithStatic || !triggerStatic);
+    }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         Collider* accepted = filter.Accept(object);
+        if (accepted && !Pairs(*proxy, *accepted)) return false;
         if (!accepted || probe.kind == Primitive::Kind::None) return accepted != nullptr;
         bool overlaps;
         if (!PrimitivesOverlap(probe, PrimitiveOf(*object), kTouchSlop, overlaps)) return true;
@@ -263,6 +279,8 @@ struct PhysicsWorld::Impl {
     };
     std::vector<Pair> lastPairs;
     std::vector<Collider*> touching;
+    using Key = std::pair<Collider*, Collider*>;
+    std::vector<Key> keys;
 
     // Trigger delivery, reused step after step so that a steady state allocates nothing.
     enum class Phase : uint8_t { Enter, Stay, Exit };
@@ -279,25 +297,31 @@ struct PhysicsWorld::Impl {
     uint64_t triggerStep = 0;
 
     /// The components told about `collider`'s triggers this step (its object's, then its
-    /// rigid body's object's), gathered once per collider and step.
+    /// rigid body's object's, those whose types take trigger calls), gathered once per
+    /// collider and step from what was found while no component came or went.
     std::pair<uint32_t, uint32_t> ReceiversOf(Collider& collider) {
         Body* body = collider.body_;
         if (body && body->receiverStep == triggerStep)
             return {body->receiverBegin, body->receiverEnd};
         const auto begin = static_cast<uint32_t>(receivers.size());
-        GameObject& own = collider.gameObject();
-        for (const auto& c : own.components())
-            receivers.push_back(c.get());
-        if (Rigidbody* rb = collider.attachedRigidbody(); rb && &rb->gameObject() != &own)
-            for (const auto& c : rb->gameObject().components())
-                receivers.push_back(c.get());
-        const auto end = static_cast<uint32_t>(receivers.size());
-        if (body) {
-            body->receiverStep = triggerStep;
-            body->receiverBegin = begin;
-            body->receiverEnd = end;
+        const uint64_t version = collider.world().componentVersion();
+        if (!body || body->receiversFound != version) {
+            std::vector<Component*>& found = body ? body->receivers : receivers;
+            if (body) found.clear();
+            GameObject& own = collider.gameObject();
+            for (const auto& c : own.components())
+                if (c->triggerCalls() != 0) found.push_back(c.get());
+            if (Rigidbody* rb = collider.attachedRigidbody(); rb && &rb->gameObject() != &own)
+                for (const auto& c : rb->gameObject().components())
+                    if (c->triggerCalls() != 0) found.push_back(c.get());
+            if (!body) return {begin, static_cast<uint32_t>(receivers.size())};
+            body->receiversFound = version;
         }
-        return {begin, end};
+        receivers.insert(receivers.end(), body->receivers.begin(), body->receivers.end());
+        body->receiverStep = triggerStep;
+        body->receiverBegin = begin;
+        body->receiverEnd = static_cast<uint32_t>(receivers.size());
+        return {body->receiverBegin, body->receiverEnd};
     }
 
     Impl() {
@@ -379,6 +403,13 @@ struct PhysicsWorld::Impl {
         return t1;
     }
 };
+
+namespace {
+bool Overlaps::Receives(Collider& other) const {
+    const auto [begin, end] = receivers->ReceiversOf(other);
+    return begin != end;
+}
+}  // namespace
 
 PhysicsWorld::PhysicsWorld(World& world) : world_(&world), impl_(std::make_unique<Impl>()) {
     impl_->bullet.setGravity(ToBt(gravity_));
@@ -581,36 +612,37 @@ void PhysicsWorld::FixedStep(float dt) {
         SyncTransforms();
     }
 
-    // Trigger pairs of this step, in a stable order.
-    std::vector<Impl::Pair>& pairs = m.pairs;
-    pairs.clear();
-    for (auto& body : m.bodies) {
-        if (!body->collider->isTrigger) continue;
-        Filter filter{LayerMask::Everything(), true, body->object.get()};
-        m.touching.clear();
-        Overlaps overlaps(filter, {});
-        overlaps.all = &m.touching;
-        overlaps.probe = PrimitiveOf(*body->object);
-        m.bullet.contactTest(body->object.get(), overlaps);
-        for (Collider* other : m.touching) {
-            Collider* a = std::min(body->collider, other);
-            Collider* b = std::max(body->collider, other);
-            pairs.push_back({a, b, {}, {}});
-        }
-    }
-    std::sort(pairs.begin(), pairs.end());
-    pairs.erase(std::unique(pairs.begin(), pairs.end(),
-                            [](const auto& x, const auto& y) { return x.SameAs(y); }),
-                pairs.end());
-    for (auto& pair : pairs) {
-        pair.refA = Ref<Collider>(pair.a);
-        pair.refB = Ref<Collider>(pair.b);
-    }
-
+    // Trigger pairs of this step, in a stable order; a pair nobody takes calls for is left out.
     using Phase = Impl::Phase;
     ++m.triggerStep;
     m.calls.clear();
     m.receivers.clear();
+    std::vector<Impl::Key>& keys = m.keys;
+    keys.clear();
+    for (auto& body : m.bodies) {
+        Collider* self = body->collider;
+        if (!self->isTrigger) continue;
+        Filter filter{LayerMask::Everything(), self->triggersWithTriggers, body->object.get()};
+        m.touching.clear();
+        Overlaps overlaps(filter, {});
+        overlaps.all = &m.touching;
+        overlaps.probe = PrimitiveOf(*body->object);
+        overlaps.trigger = self;
+        overlaps.triggerStatic = body->kind == BodyKind::Static;
+        const auto [begin, end] = m.ReceiversOf(*self);
+        if (begin == end) overlaps.receivers = &m;
+        m.bullet.contactTest(body->object.get(), overlaps);
+        for (Collider* other : m.touching)
+            keys.push_back({std::min(self, other), std::max(self, other)});
+    }
+    // Sorted as bare keys, which move faster than whole pairs.
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    std::vector<Impl::Pair>& pairs = m.pairs;
+    pairs.clear();
+    for (const auto& [a, b] : keys)
+        pairs.push_back({a, b, Ref<Collider>(a), Ref<Collider>(b)});
+
     auto call = [&m](Phase phase, const Impl::Pair& p) {
         const auto [beginA, endA] = m.ReceiversOf(*p.a);
         const auto [beginB, endB] = m.ReceiversOf(*p.b);
@@ -642,9 +674,12 @@ void PhysicsWorld::FixedStep(float dt) {
                         uint32_t begin, uint32_t end) {
         Collider* still = other.Get();
         if (!self.Get() || !still) return;
+        const uint8_t wanted = phase == Phase::Enter  ? Component::kTriggerEnter
+                               : phase == Phase::Stay ? Component::kTriggerStay
+                                                      : Component::kTriggerExit;
         for (uint32_t i = begin; i < end; ++i) {
             Component* c = m.receivers[i];
-            if (!c->isActiveAndEnabled()) continue;
+            if (!(c->triggerCalls() & wanted) || !c->isActiveAndEnabled()) continue;
             switch (phase) {
                 case Phase::Enter:
                     c->OnTriggerEnter(*still);

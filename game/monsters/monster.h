@@ -165,7 +165,6 @@ class AggroArea : public Component {
   public:
     Monster* owner() const;
 
-  protected:
     void OnTriggerEnter(Collider& other) override;
     void OnTriggerStay(Collider& other) override;
 

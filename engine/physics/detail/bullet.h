@@ -49,6 +49,9 @@ struct Body {
     /// which step.
     uint64_t receiverStep = 0;
     uint32_t receiverBegin = 0, receiverEnd = 0;
+    /// The receivers themselves, as of the world's component version `receiversFound`.
+    std::vector<Component*> receivers;
+    uint64_t receiversFound = ~uint64_t{0};
     Vec3 localPosition{0, 0, 0};
     Quat localRotation{1, 0, 0, 0};
     Vec3 localScale{1, 1, 1};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/support/physics_scene.h"
 
 namespace survival {
@@ -85,6 +87,87 @@ TEST(PhysicsTriggers, ListenerMayDestroyWhatItTouches) {
     EXPECT_EQ(scene.world.FindByName("B"), nullptr);
     EXPECT_FALSE(scene.physics.Raycast({0, 5, 0}, {0, -1, 0}, 10, LayerMask::Everything(),
                                        QueryTriggerInteraction::Ignore));
+}
+
+/// Counts enters through an override the physics cannot see from outside.
+class HiddenEnterCount : public Component {
+  public:
+    int enters = 0;
+
+  protected:
+    void OnTriggerEnter(Collider&) override { ++enters; }
+};
+
+/// Takes enters only.
+class EnterCount : public Component {
+  public:
+    int enters = 0;
+    void OnTriggerEnter(Collider&) override { ++enters; }
+};
+
+/// A kinematic body on `collider`'s object, as characters and monsters have.
+void MakeMoving(Collider& collider) {
+    collider.gameObject().AddComponent<Rigidbody>().SetKinematic(true);
+}
+
+TEST(PhysicsTriggers, ReceiversAreFoundWhereverTheyCome) {
+    PhysicsScene scene;
+    BoxCollider& volume = scene.TriggerBox({0, 0, 0}, {2, 2, 2}, "Water");
+    auto& hidden = volume.gameObject().AddComponent<HiddenEnterCount>();
+    auto& enters = volume.gameObject().AddComponent<EnterCount>();
+    // A collider on a child of a body: its receivers are the child's and the body's object's.
+    GameObject& body = scene.world.CreateObject("Player");
+    body.AddComponent<Rigidbody>().SetKinematic(true);
+    BoxCollider& limb = scene.Box({0.5f, 0, 0}, {1, 1, 1}, {0, 0, 0}, "Limb");
+    limb.transform().SetParent(&body.transform(), true);
+    scene.world.Step();
+    EXPECT_EQ(hidden.enters, 1);
+    EXPECT_EQ(enters.enters, 1);
+
+    // Listeners that come while the two already overlap hear an enter first, and one that
+    // goes hears nothing more.
+    scene.world.Destroy(hidden);
+    scene.world.Destroy(enters);
+    scene.world.Step(2);
+    auto& late = body.AddComponent<TriggerLog>();
+    scene.world.Step();
+    EXPECT_EQ(late.Take(), Calls{"Enter Water"});
+    scene.world.Step();
+    EXPECT_EQ(late.Take(), Calls{"Stay Water"});
+    // One that joins a pair already under way hears it go on.
+    auto& other = volume.gameObject().AddComponent<TriggerLog>();
+    scene.world.Step();
+    EXPECT_EQ(other.Take(), Calls{"Stay Limb"});
+    EXPECT_EQ(late.Take(), Calls{"Stay Water"});
+    scene.world.Destroy(late);
+    scene.world.Step();
+    EXPECT_EQ(other.Take(), Calls{"Stay Limb"});
+}
+
+TEST(PhysicsTriggers, ATriggerForMovingThingsLeavesOutTheStaticWorldAndOtherTriggers) {
+    PhysicsScene scene;
+    SphereCollider& area = scene.Sphere({0, 0, 0}, 3, "Area");
+    area.isTrigger = true;
+    area.triggersWithStatic = false;
+    area.triggersWithTriggers = false;
+    area.Refresh();
+    MakeMoving(area);
+    auto& areaLog = area.gameObject().AddComponent<TriggerLog>();
+    // The same volume with the defaults, for comparison.
+    BoxCollider& probe = scene.TriggerBox({0, 0, 0}, {4, 4, 4}, "Probe");
+    auto& probeLog = probe.gameObject().AddComponent<TriggerLog>();
+    scene.Box({0, -1, 0}, {20, 1, 20}, {0, 0, 0}, "Ground");
+    MakeMoving(scene.Box({1, 0, 0}, {1, 1, 1}, {0, 0, 0}, "Player"));
+    auto& water = scene.TriggerBox({-1, 0, 0}, {1, 1, 1}, "Water");
+    auto& waterLog = water.gameObject().AddComponent<TriggerLog>();
+    BoxCollider& zone = scene.TriggerBox({0, 1, 0}, {1, 1, 1}, "Zone");
+    MakeMoving(zone);
+    scene.world.Step();
+    EXPECT_EQ(areaLog.Take(), Calls{"Enter Player"});
+    Calls heard = probeLog.Take();
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(heard, (Calls{"Enter Ground", "Enter Player", "Enter Water", "Enter Zone"}));
+    EXPECT_EQ(waterLog.Take(), Calls{"Enter Probe"}) << "the area never pairs with it";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "game/player/player_movement.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -826,24 +827,47 @@ float PlayerMovement::PushAllowance(const Vec3& from) const {
     // server has the others where it replayed them, the owner saw them somewhere between
     // their last replayed and last received claims: an overlap in any of these pushes.
     const CharacterControllerVelt* c = controller();
-    // Each controller keeps its skin clear of the other's capsule.
-    const float contact = 2 * (c->scaledRadius() + c->skinWidth);
+    const float reach = c->scaledRadius() + c->skinWidth;
     float deepest = 0;
-    auto overlap = [&](const Vec3& at) {
+    auto overlap = [&](const Vec3& at, float contact) {
         const Vec3 apart = at - from;
         if (std::fabs(apart.y) < c->scaledHeight())
-            deepest = std::max(deepest, contact - std::hypot(apart.x, apart.z));
+            deepest = std::max(deepest, std::min(contact - std::hypot(apart.x, apart.z), contact));
     };
     for (const PlayerMovement* other : world().Registry<MovingPlayers>().all) {
         if (other == this) continue;
-        overlap(other->transform().position());
-        if (other->lastClaim_) overlap(*other->lastClaim_);
+        // Each controller keeps its skin clear of the other's capsule.
+        const float contact = 2 * reach;
+        overlap(other->transform().position(), contact);
+        if (other->lastClaim_) overlap(*other->lastClaim_, contact);
         if (!other->pendingMoves.empty()) {
-            overlap(other->pendingMoves.front().position);
-            overlap(other->pendingMoves.back().position);
+            overlap(other->pendingMoves.front().position, contact);
+            overlap(other->pendingMoves.back().position, contact);
         }
     }
-    return std::min(deepest, contact) / time().fixedDeltaTime();
+    // Any other character body (a monster's capsule) pushes from where the server has it.
+    constexpr float kWidestBody = 1;  // radius of the widest body looked for
+    const Vec3 centre = from + c->transformedCenter();
+    const float halfHeight = c->scaledHeight() * 0.5f;
+    std::array<Collider*, 16> near{};
+    const int count = PhysicsWorld::Of(world()).OverlapBox(
+        centre, Vec3(reach + kWidestBody, halfHeight + c->skinWidth, reach + kWidestBody), near,
+        quat::identity, LayerMask::Everything(), QueryTriggerInteraction::Ignore);
+    for (int i = 0; i < count; ++i) {
+        const auto* body = dynamic_cast<const CapsuleCollider*>(near[static_cast<std::size_t>(i)]);
+        if (!body || !body->attachedRigidbody() || &body->gameObject() == &gameObject() ||
+            body->GetComponentInParent<PlayerMovement>())
+            continue;
+        Vec3 top, bottom;
+        float radius;
+        body->Endpoints(top, bottom, radius);
+        const Vec3 apart = (top + bottom) * 0.5f - centre;
+        const float bodyHalfHeight = std::fabs(top.y - bottom.y) * 0.5f + radius;
+        if (std::fabs(apart.y) < halfHeight + bodyHalfHeight)
+            deepest = std::max(
+                deepest, std::min(reach + radius - std::hypot(apart.x, apart.z), reach + radius));
+    }
+    return deepest / time().fixedDeltaTime();
 }
 
 MoveBounds::Limits PlayerMovement::BoundsLimits() const {

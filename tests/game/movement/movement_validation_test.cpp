@@ -12,6 +12,8 @@
 #include "engine/input/scripted_input.h"
 #include "engine/math/scalar.h"
 #include "engine/physics/box_collider.h"
+#include "engine/physics/capsule_collider.h"
+#include "engine/physics/rigidbody.h"
 #include "game/controller/character_controller_velt.h"
 #include "game/player/move_codec.h"
 #include "game/player/player_movement.h"
@@ -230,6 +232,47 @@ TEST_F(MovementValidation, TwoPlayersOnOneSpotBothWalkAwayWithoutAReset) {
     EXPECT_GT(first->transform().position().x, 5);
     EXPECT_LT(second->transform().position().x, -5);
 }
+
+// A monster's body (moved by its agent, the same on the server and where the owner sees it)
+// comes down on an honest player in one step, as after a warp, and walks on through: the
+// shove is no cheat, whatever the player does.
+class MonsterShoves : public MovementValidation, public ::testing::WithParamInterface<float> {};
+
+TEST_P(MonsterShoves, AMonsterLandingOnAPlayerResetsNobody) {
+    PlayerMovement* player = SpawnAt({0, 0, 20}, 90, 0);
+    ASSERT_NE(player, nullptr);
+    std::vector<GameObject*> monsters;
+    for (World* world : {server.get(), clients[0].get()}) {
+        GameObject& monster = world->CreateUnconstructedObject("Monster", nullptr);
+        monster.transform().SetPosition({-3, 0, 23});
+        auto& capsule = monster.AddComponent<CapsuleCollider>();
+        capsule.center = {0, 0.9f, 0};
+        capsule.radius = 0.45f;
+        capsule.height = 1.8f;
+        auto& body = monster.AddComponent<Rigidbody>();
+        body.isKinematic = true;
+        body.useGravity = false;
+        world->FinishConstruction(monster);
+        monsters.push_back(&monster);
+    }
+    const test::LogCapture log;
+    const uint8_t route = player->route;
+    inputs[0]->HoldAxis("Vertical", GetParam());
+    Step(5);
+    const Vec3 landing = player->transform().position() + Vec3(0, 0, 0.5f);
+    for (int i = 0; i < 40; ++i) {
+        for (GameObject* monster : monsters)
+            monster->transform().SetPosition(landing + Vec3(5 * kStep * i, 0, 0));
+        Step(1);
+    }
+    inputs[0]->ClearAxis("Vertical");
+    Step(10);
+    EXPECT_EQ(player->route, route) << "never reset";
+    EXPECT_EQ(log.Count("rejected"), 0);
+    EXPECT_GT(std::fabs(player->transform().position().z - 20), 0.3f) << "it was shoved";
+}
+
+INSTANTIATE_TEST_SUITE_P(StandingOrWalkingIntoIt, MonsterShoves, ::testing::Values(0.0f, -1.0f));
 
 // Claims no client could make, each after an honest start on the ground.
 struct CheatCase {

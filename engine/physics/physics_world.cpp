@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -44,7 +45,8 @@ struct Filter {
         if (object == self) return nullptr;
         auto* collider = static_cast<Collider*>(object->getUserPointer());
         if (!collider) return nullptr;
-        if (!mask.Contains(collider->gameObject().layer())) return nullptr;
+        if (mask != LayerMask::Everything() && !mask.Contains(collider->gameObject().layer()))
+            return nullptr;
         if (collider->isTrigger && !hitTriggers) return nullptr;
         return collider;
     }
@@ -217,18 +219,21 @@ struct Overlaps : btCollisionWorld::ContactResultCallback {
     PhysicsWorld::Impl* receivers = nullptr;
     Overlaps(const Filter& f, std::span<Collider*> out) : filter(f), results(out) {}
     bool Receives(Collider& other) const;
-    bool Pairs(const btBroadphaseProxy& proxy, Collider& other) const {
-        if (!trigger) return true;
-        if (receivers && !Receives(other)) return false;
+    /// What the trigger and `object` leave out, read from the collision object first, since
+    /// a big trigger's box takes in much it never pairs with.
+    bool Pairs(const btBroadphaseProxy& proxy, const btCollisionObject& object) const {
         const bool otherStatic = proxy.m_collisionFilterGroup == btBroadphaseProxy::StaticFilter;
         if (otherStatic && !trigger->triggersWithStatic) return false;
-        if (!other.isTrigger) return true;
-        return other.triggersWithTriggers && (other.triggersWithStatic || !triggerStatic);
+        if (!(object.getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) return true;
+        const auto* other = static_cast<const Collider*>(object.getUserPointer());
+        return trigger->triggersWithTriggers && other && other->triggersWithTriggers &&
+               (other->triggersWithStatic || !triggerStatic);
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (trigger && object != filter.self && !Pairs(*proxy, *object)) return false;
         Collider* accepted = filter.Accept(object);
-        if (accepted && !Pairs(*proxy, *accepted)) return false;
+        if (accepted && receivers && !Receives(*accepted)) return false;
         if (!accepted || probe.kind == Primitive::Kind::None) return accepted != nullptr;
         bool overlaps;
         if (!PrimitivesOverlap(probe, PrimitiveOf(*object), kTouchSlop, overlaps)) return true;
@@ -279,14 +284,16 @@ struct PhysicsWorld::Impl {
     };
     std::vector<Pair> lastPairs;
     std::vector<Collider*> touching;
-    using Key = std::pair<Collider*, Collider*>;
-    std::vector<Key> keys;
+    std::vector<Body*> triggers;
+    /// A collider left the physics since the last trigger step: the last pairs may name one
+    /// that is gone.
+    bool removedAny = false;
 
     // Trigger delivery, reused step after step so that a steady state allocates nothing.
     enum class Phase : uint8_t { Enter, Stay, Exit };
     struct Call {
         Phase phase;
-        Ref<Collider> a, b;
+        Collider *a, *b;
         /// The components told about it on each side, in `receivers`.
         uint32_t beginA, endA, beginB, endB;
     };
@@ -532,6 +539,7 @@ void PhysicsWorld::Remove(Collider& collider) {
     Body* body = collider.body_;
     if (!body) return;
     collider.body_ = nullptr;
+    impl_->removedAny = true;
     if (body->kind == BodyKind::Dynamic) {
         // Keep the velocity for when the body comes back.
         auto* rb = static_cast<btRigidBody*>(body->object.get());
@@ -617,11 +625,17 @@ void PhysicsWorld::FixedStep(float dt) {
     ++m.triggerStep;
     m.calls.clear();
     m.receivers.clear();
-    std::vector<Impl::Key>& keys = m.keys;
-    keys.clear();
-    for (auto& body : m.bodies) {
+    // Triggers in address order, each one's partners in address order: the pairs come out
+    // sorted without sorting them all. Of two triggers, the lower one keeps their pair.
+    m.triggers.clear();
+    for (auto& body : m.bodies)
+        if (body->collider->isTrigger) m.triggers.push_back(body.get());
+    std::sort(m.triggers.begin(), m.triggers.end(),
+              [](const Body* x, const Body* y) { return x->collider < y->collider; });
+    std::vector<Impl::Pair>& pairs = m.pairs;
+    pairs.clear();
+    for (Body* body : m.triggers) {
         Collider* self = body->collider;
-        if (!self->isTrigger) continue;
         Filter filter{LayerMask::Everything(), self->triggersWithTriggers, body->object.get()};
         m.touching.clear();
         Overlaps overlaps(filter, {});
@@ -632,23 +646,22 @@ void PhysicsWorld::FixedStep(float dt) {
         const auto [begin, end] = m.ReceiversOf(*self);
         if (begin == end) overlaps.receivers = &m;
         m.bullet.contactTest(body->object.get(), overlaps);
+        std::sort(m.touching.begin(), m.touching.end());
+        const Ref<Collider> selfRef(self);
         for (Collider* other : m.touching)
-            keys.push_back({std::min(self, other), std::max(self, other)});
+            if (!other->isTrigger || self < other)
+                pairs.push_back({self, other, selfRef, Ref<Collider>(other)});
     }
-    // Sorted as bare keys, which move faster than whole pairs.
-    std::sort(keys.begin(), keys.end());
-    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    std::vector<Impl::Pair>& pairs = m.pairs;
-    pairs.clear();
-    for (const auto& [a, b] : keys)
-        pairs.push_back({a, b, Ref<Collider>(a), Ref<Collider>(b)});
 
     auto call = [&m](Phase phase, const Impl::Pair& p) {
         const auto [beginA, endA] = m.ReceiversOf(*p.a);
         const auto [beginB, endB] = m.ReceiversOf(*p.b);
-        m.calls.push_back({phase, p.refA, p.refB, beginA, endA, beginB, endB});
+        m.calls.push_back({phase, p.a, p.b, beginA, endA, beginB, endB});
     };
-    auto alive = [](const Impl::Pair& p) { return p.refA.Get() == p.a && p.refB.Get() == p.b; };
+    const bool removedAny = std::exchange(m.removedAny, false);
+    auto alive = [removedAny](const Impl::Pair& p) {
+        return !removedAny || (p.refA.Get() == p.a && p.refB.Get() == p.b);
+    };
     // Both lists are sorted: one walk pairs them up. Exits follow the pairs of this step.
     m.exits.clear();
     std::size_t j = 0;
@@ -667,13 +680,10 @@ void PhysicsWorld::FixedStep(float dt) {
         if (alive(m.lastPairs[k])) call(Phase::Exit, m.lastPairs[k]);
     std::swap(m.lastPairs, m.pairs);
 
-    // Callbacks may move, disable or destroy anything: the colliders are looked up again
-    // before every pair. Destruction waits for the end of the frame, so what was found here
-    // stays valid through the step.
-    auto deliver = [&m](Phase phase, const Ref<Collider>& self, const Ref<Collider>& other,
-                        uint32_t begin, uint32_t end) {
-        Collider* still = other.Get();
-        if (!self.Get() || !still) return;
+    // Callbacks may move, disable or destroy anything. Destruction waits for the end of the
+    // frame, so the colliders and receivers found here stay valid through the step; a
+    // receiver disabled meanwhile hears no more.
+    auto deliver = [&m](Phase phase, Collider& other, uint32_t begin, uint32_t end) {
         const uint8_t wanted = phase == Phase::Enter  ? Component::kTriggerEnter
                                : phase == Phase::Stay ? Component::kTriggerStay
                                                       : Component::kTriggerExit;
@@ -682,20 +692,20 @@ void PhysicsWorld::FixedStep(float dt) {
             if (!(c->triggerCalls() & wanted) || !c->isActiveAndEnabled()) continue;
             switch (phase) {
                 case Phase::Enter:
-                    c->OnTriggerEnter(*still);
+                    c->OnTriggerEnter(other);
                     break;
                 case Phase::Stay:
-                    c->OnTriggerStay(*still);
+                    c->OnTriggerStay(other);
                     break;
                 case Phase::Exit:
-                    c->OnTriggerExit(*still);
+                    c->OnTriggerExit(other);
                     break;
             }
         }
     };
     for (const auto& c : m.calls) {
-        deliver(c.phase, c.a, c.b, c.beginA, c.endA);
-        deliver(c.phase, c.b, c.a, c.beginB, c.endB);
+        deliver(c.phase, *c.b, c.beginA, c.endA);
+        deliver(c.phase, *c.a, c.beginB, c.endB);
     }
 }
 

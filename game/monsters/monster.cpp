@@ -70,7 +70,13 @@ Entity* Monster::target() const {
         found = server->FindSpawned(id);
     else if (NetworkClient* client = identity()->client())
         found = client->FindSpawned(id);
-    return found ? found->GetComponent<Entity>() : nullptr;
+    if (!found) return nullptr;
+    // The same identity keeps its entity: only the search for it is saved.
+    if (targetIdentity_.Get() != found) {
+        targetIdentity_ = found;
+        targetEntity_ = found->GetComponent<Entity>();
+    }
+    return targetEntity_.Get();
 }
 
 void Monster::SetTarget(Entity* entity) {
@@ -453,7 +459,9 @@ const AggroArea::Seen& AggroArea::SeenOf(Collider& other) {
     auto it =
         std::lower_bound(seen_.begin(), seen_.end(), &other,
                          [](const Seen& seen, const Collider* key) { return seen.key < key; });
-    if (it != seen_.end() && it->key == &other && it->collider.Get() == &other) return *it;
+    // The same address on the same object finds the same entity above it.
+    const ObjectId object = other.gameObject().id();
+    if (it != seen_.end() && it->key == &other && it->object == object) return *it;
     if (it == seen_.end() || it->key != &other) {
         if (seen_.size() > 256) {
             seen_.clear();  // colliders come and go; start afresh
@@ -462,7 +470,7 @@ const AggroArea::Seen& AggroArea::SeenOf(Collider& other) {
         it = seen_.insert(it, Seen{});
     }
     it->key = &other;
-    it->collider = &other;
+    it->object = object;
     Entity* entity = other.GetComponentInParent<Entity>();
     it->entity = entity;
     it->player = dynamic_cast<const Player*>(entity) != nullptr;
@@ -470,10 +478,11 @@ const AggroArea::Seen& AggroArea::SeenOf(Collider& other) {
 }
 
 void AggroArea::Report(Collider& other) {
-    Monster* monster = owner();
-    if (!monster || !monster->isServer()) return;
+    // Most of what comes near is no player: that is found out first.
     const Seen& seen = SeenOf(other);
     if (!seen.player) return;
+    Monster* monster = owner();
+    if (!monster || !monster->isServer()) return;
     if (Entity* entity = seen.entity.Get()) monster->OnAggro(entity);
 }
 

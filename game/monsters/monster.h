@@ -155,6 +155,8 @@ class Monster : public Entity, public GuiDrawer {
     void LookAtY(const Vec3& position);
 
     mutable Ref<NavMeshAgent> agent_;
+    mutable Ref<NetworkIdentity> targetIdentity_;
+    mutable Ref<Entity> targetEntity_;
     Vec3 startPosition_{0, 0, 0};
     std::mt19937 random_;
     bool startChecked_ = false;
@@ -171,7 +173,7 @@ class AggroArea : public Component {
   private:
     struct Seen {
         const Collider* key = nullptr;
-        Ref<Collider> collider;
+        ObjectId object;
         Ref<Entity> entity;  // none for a collider without an entity
         /// Only players are ever targets: anything else need not be passed on.
         bool player = false;

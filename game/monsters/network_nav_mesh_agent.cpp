@@ -23,7 +23,11 @@ NetworkNavMeshAgent::NetworkNavMeshAgent() {
 }
 
 NavMeshAgent* NetworkNavMeshAgent::agent() const {
-    return GetComponent<NavMeshAgent>();
+    // Asked several times a frame; a search of the object costs a cast per component.
+    if (NavMeshAgent* found = agent_.Get()) return found;
+    NavMeshAgent* found = GetComponent<NavMeshAgent>();
+    agent_ = found;
+    return found;
 }
 
 bool NetworkNavMeshAgent::HasPath() const {

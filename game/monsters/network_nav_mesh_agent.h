@@ -41,6 +41,7 @@ class NetworkNavMeshAgent : public NetworkComponentNonAlloc {
   private:
     NavMeshAgent* agent() const;
 
+    mutable Ref<NavMeshAgent> agent_;
     Vec3 requiredVelocity_{0, 0, 0};
     Vec3 lastUpdatePosition_{0, 0, 0};
     Vec3 lastSerializedDestination_{0, 0, 0};

@@ -63,7 +63,7 @@ PlayerMovement::PlayerMovement() {
 
 void PlayerMovement::Awake() {
     ClampBufferSettings();
-    world().Registry<MovingPlayers>().all.push_back(this);
+    world().Registry<MovingPlayers>().Add(*this);
     combat_ = GetComponent<Combat>();
     controller_ = GetComponent<CharacterControllerVelt>();
     controllerCollider_ = GetComponent<CapsuleCollider>();
@@ -94,7 +94,7 @@ void PlayerMovement::StartMoveClock() {
 }
 
 void PlayerMovement::OnDestroy() {
-    std::erase(world().Registry<MovingPlayers>().all, this);
+    world().Registry<MovingPlayers>().Remove(*this);
 }
 
 CharacterControllerVelt* PlayerMovement::controller() const {
@@ -568,6 +568,7 @@ void PlayerMovement::Warp(const Vec3& position, const Quat& rotation) {
 }
 
 void PlayerMovement::Place(const Vec3& position, const Quat& rotation) {
+    world().Registry<MovingPlayers>().Invalidate();
     transform().SetRotation(rotation);
     if (CharacterControllerVelt* c = controller())
         c->SetPosition(position, true);
@@ -660,6 +661,7 @@ void PlayerMovement::Admit(const Move& move) {
         return;
     }
     pendingMoves.push_back(move);
+    world().Registry<MovingPlayers>().Invalidate();
     moveAllowance_ -= 1;
 }
 
@@ -836,8 +838,8 @@ float PlayerMovement::PushAllowance(const Vec3& from) const {
         if (std::fabs(apart.y) < c->scaledHeight())
             deepest = std::max(deepest, std::min(contact - std::hypot(apart.x, apart.z), contact));
     };
-    for (const PlayerMovement* other : world().Registry<MovingPlayers>().all) {
-        if (other == this) continue;
+    for (const PlayerMovement* other :
+         world().Registry<MovingPlayers>().Near(world(), *this, from)) {
         // Each controller keeps its skin clear of the other's capsule.
         const float contact = 2 * reach;
         overlap(other->transform().position(), contact);

@@ -20,6 +20,7 @@
 #include "game/common/network_component_non_alloc.h"
 #include "game/player/move_bounds.h"
 #include "game/player/move_state.h"
+#include "game/player/moving_players.h"
 
 namespace survival {
 
@@ -34,11 +35,6 @@ class Health;
 class Input;
 class PlayerLook;
 class PlayerMovement;
-
-/// The world's players with movement, for the server's checks of one against the others.
-struct MovingPlayers {
-    std::vector<PlayerMovement*> all;
-};
 
 /// Name of a movement state ("IDLE"), or "" for a value outside the enumeration.
 const char* MoveStateName(MoveState state);
@@ -175,6 +171,8 @@ class PlayerMovement : public NetworkComponentNonAlloc,
     int32_t rubbered = 0;
     /// Received moves not yet replayed.
     std::deque<Move> pendingMoves;
+    /// Where the last replayed move claimed to end, on the server.
+    const std::optional<Vec3>& lastClaim() const { return lastClaim_; }
 
     /// Clamps the buffer settings into a consistent order (min < combine < max <= 50).
     void ClampBufferSettings();

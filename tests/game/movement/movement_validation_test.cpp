@@ -274,6 +274,39 @@ TEST_P(MonsterShoves, AMonsterLandingOnAPlayerResetsNobody) {
 
 INSTANTIATE_TEST_SUITE_P(StandingOrWalkingIntoIt, MonsterShoves, ::testing::Values(0.0f, -1.0f));
 
+// Two capsules that overlap push apart: a step far faster than running is the owner's controller
+// pushing it out of the other player, no cheat; the same step with nobody there is one.
+class PlayerShoves : public MovementValidation, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PlayerShoves, AStepOutOfAnotherPlayerIsAllowedTheSameStepInTheOpenIsNot) {
+    const bool crowded = GetParam();
+    PlayerMovement* onServer = SpawnAt({0, 0, 20}, 90, 0);
+    ASSERT_NE(onServer, nullptr);
+    ASSERT_NE(SpawnAt(crowded ? Vec3{0, 0, 20} : Vec3{0, 0, -20}, 90, 1), nullptr);
+    PlayerMovement* owner = CopyOn(*onServer, 0);
+    ASSERT_NE(owner, nullptr);
+    owner->SetEnabled(false);
+    Step(5);
+    onServer->pendingMoves.clear();
+    const uint8_t route = onServer->route;
+    const Vec3 origin = onServer->transform().position();
+    // 0.25 m in one step is 12.5 m/s, faster than a run.
+    for (const float x : {0.1f, 0.35f, 0.35f, 0.35f, 0.35f}) {
+        owner->CallCommand<&PlayerMovement::CmdFixedMove>(
+            Move{route, MoveState::WALKING, origin + Vec3{x, 0, 0}, 90});
+        Step(1);
+    }
+    Step(5);
+    if (crowded) {
+        EXPECT_EQ(onServer->route, route) << "pushed out, not reset";
+        EXPECT_NEAR(onServer->transform().position().x, origin.x + 0.35f, 0.05f);
+    } else {
+        EXPECT_NE(onServer->route, route) << "reset";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BesideAnotherOrAlone, PlayerShoves, ::testing::Bool());
+
 // Claims no client could make, each after an honest start on the ground.
 struct CheatCase {
     std::string name;

@@ -82,6 +82,15 @@ class MovementValidation : public ::testing::Test, protected test::NetworkedWorl
     PlayerMovement* CopyOn(const PlayerMovement& onServer, std::size_t index) {
         return PlayerWorlds::CopyOn<PlayerMovement>(index, onServer);
     }
+    /// The owner's copy of `onServer`, no longer predicting: the test speaks for it.
+    PlayerMovement* SilentOwner(PlayerMovement& onServer) {
+        PlayerMovement* owner = CopyOn(onServer, 0);
+        if (!owner) return nullptr;
+        owner->SetEnabled(false);
+        Step(5);
+        onServer.pendingMoves.clear();
+        return owner;
+    }
 
     std::vector<std::shared_ptr<ScriptedInput>> inputs;
 };
@@ -283,11 +292,8 @@ TEST_P(PlayerShoves, AStepOutOfAnotherPlayerIsAllowedTheSameStepInTheOpenIsNot) 
     PlayerMovement* onServer = SpawnAt({0, 0, 20}, 90, 0);
     ASSERT_NE(onServer, nullptr);
     ASSERT_NE(SpawnAt(crowded ? Vec3{0, 0, 20} : Vec3{0, 0, -20}, 90, 1), nullptr);
-    PlayerMovement* owner = CopyOn(*onServer, 0);
+    PlayerMovement* owner = SilentOwner(*onServer);
     ASSERT_NE(owner, nullptr);
-    owner->SetEnabled(false);
-    Step(5);
-    onServer->pendingMoves.clear();
     const uint8_t route = onServer->route;
     const Vec3 origin = onServer->transform().position();
     // 0.25 m in one step is 12.5 m/s, faster than a run.
@@ -334,12 +340,8 @@ class AirborneCheats : public MovementValidation,
 TEST_P(AirborneCheats, AreAnsweredByAReset) {
     PlayerMovement* onServer = SpawnAt({0, 0, -40}, 90);
     ASSERT_NE(onServer, nullptr);
-    PlayerMovement* owner = CopyOn(*onServer, 0);
+    PlayerMovement* owner = SilentOwner(*onServer);
     ASSERT_NE(owner, nullptr);
-    // The owner stops predicting; the test speaks for it.
-    owner->SetEnabled(false);
-    Step(5);
-    onServer->pendingMoves.clear();
     const uint8_t route = onServer->route;
     const Vec3 origin = onServer->transform().position();
     auto claims = GetParam().claims();

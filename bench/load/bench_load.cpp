@@ -82,6 +82,7 @@ struct Round {
     double upPerMemoryClient = 0;
     double downPerMemoryClient = 0;
     double observed = 0;
+    double observedObjects = 0;
     double botCores = 0;
     double loginSeconds = 0;
     // The server's view of the window: new routes (every reset) and position-check resets.
@@ -255,14 +256,16 @@ Round RunRound(LoadServer& server, const Settings& settings, Bots& bots, int cou
     const long long resetsBefore = server.resets();
     const long long positionCheckBefore = server.positionCheckResets();
     const auto windowStart = std::chrono::steady_clock::now();
-    double observed = 0;
+    LoadServer::Observed observed;
     int samples = 0;
     server.Record(true);
     server.RunUntil(
         [&] {
             // About once a second.
             if (server.recordedTicks() % 50 == 0) {
-                observed += server.meanObservedPlayers();
+                const LoadServer::Observed now = server.meanObserved();
+                observed.players += now.players;
+                observed.objects += now.objects;
                 ++samples;
             }
             return false;
@@ -274,7 +277,8 @@ Round RunRound(LoadServer& server, const Settings& settings, Bots& bots, int cou
     const double window =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - windowStart).count();
     round.botCores = (bots.CpuSeconds() - botCpuBefore) / window;
-    round.observed = samples ? observed / samples : 0;
+    round.observed = samples ? observed.players / samples : 0;
+    round.observedObjects = samples ? observed.objects / samples : 0;
     round.inWorld = server.onlinePlayers();
     if (round.inWorld < static_cast<std::size_t>(count))
         std::fprintf(stderr, "N=%d: only %zu bots left in the world at the end of the window\n",
@@ -313,8 +317,8 @@ void PrintTable(const std::vector<Round>& rounds, const Settings& settings) {
     std::printf(
         "| N | UDP + in-memory bots | monsters | tick CPU mean ms | tick CPU p99 ms | wall p99 "
         "ms | up B/s per UDP client | down B/s per UDP client | up B/s per in-memory client | "
-        "down B/s per in-memory client | players observed per client | honest resets | bots' "
-        "cores |\n");
+        "down B/s per in-memory client | players / objects observed per client | honest resets | "
+        "bots' cores |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const auto& round : rounds) {
         if (round.ticks == 0) {
@@ -328,12 +332,12 @@ void PrintTable(const std::vector<Round>& rounds, const Settings& settings) {
                                              : std::to_string(round.bots) + " (" +
                                                    std::to_string(round.inWorld) + " in the world)";
         std::printf(
-            "| %s | %d + %d | %d | %.3f | %.3f | %.3f | %.0f | %.0f | %.0f | %.0f | %.1f | %lld "
-            "| %.2f |\n",
+            "| %s | %d + %d | %d | %.3f | %.3f | %.3f | %.0f | %.0f | %.0f | %.0f | %.1f / %.1f "
+            "| %lld | %.2f |\n",
             n.c_str(), round.udpBots, round.memoryBots, round.monsters, round.cpu.mean,
             round.cpu.p99, round.wall.p99, round.upPerUdpClient, round.downPerUdpClient,
-            round.upPerMemoryClient, round.downPerMemoryClient, round.observed, round.serverResets,
-            round.botCores);
+            round.upPerMemoryClient, round.downPerMemoryClient, round.observed,
+            round.observedObjects, round.serverResets, round.botCores);
     }
     std::printf("\n");
     for (const auto& round : rounds) {

@@ -54,8 +54,12 @@ class LoadServer {
     /// places); returns how many there are.
     int SpawnMonsters(int count);
     int monsters() const;
-    /// Other players the connections in the world observe, on average.
-    double meanObservedPlayers() const;
+    struct Observed {
+        double players = 0;  // other players
+        double objects = 0;  // everything but the connection's own player, players included
+    };
+    /// What the connections in the world observe, on average.
+    Observed meanObserved() const;
 
     /// Position resets of the online players while recording: every new route (all causes)
     /// and the resets of the position check alone.

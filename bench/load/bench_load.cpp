@@ -9,11 +9,12 @@
 //   bench_load [--counts N1,N2,...] [--monsters M] [--udp-bots K] [--scene NAME]
 //              [--seconds S] [--settle S] [--bots-per-process K] [--login-interval S]
 //              [--login-timeout S] [--connections C] [--log-level LEVEL] [--keep]
-//              [--login-burst K1,K2,...]
+//              [--login-burst K1,K2,...] [--max-observed K]
 //
 // --monsters adds a last row at the largest N with that many monsters (0: none);
 // --login-burst lets K new UDP bots log in at once after each row's window, and reports the
 // tick during the burst and the logins the server answered per second;
+// --max-observed sets the most objects a client observes (the scene's limit otherwise);
 // --keep leaves the temporary folder (database and bot output) in place.
 
 #include <chrono>
@@ -49,6 +50,8 @@ struct Settings {
     double loginInterval = 0.1;
     double loginTimeout = 400;
     int connections = 4095;
+    /// Most objects a client observes; -1 keeps the scene's.
+    int maxObserved = -1;
     // The bots in this process share its log; without a navigation mesh of their own they
     // warn about every monster they are told to walk.
     std::string logLevel = "error";
@@ -99,7 +102,7 @@ void PrintUsage() {
                  "[--login-interval S]\n"
                  "                  [--login-timeout S] [--connections C] [--log-level LEVEL] "
                  "[--keep]\n"
-                 "                  [--login-burst K1,K2,...]\n");
+                 "                  [--login-burst K1,K2,...] [--max-observed K]\n");
 }
 
 std::optional<std::vector<int>> ParseCounts(const std::string& value) {
@@ -154,6 +157,8 @@ std::optional<Settings> ParseArguments(int argc, char** argv) {
             settings.loginTimeout = number;
         } else if (flag == "--connections" && number >= 1) {
             settings.connections = static_cast<int>(number);
+        } else if (flag == "--max-observed" && numeric) {
+            settings.maxObserved = static_cast<int>(number);
         } else {
             return std::nullopt;
         }
@@ -308,12 +313,14 @@ Round RunRound(LoadServer& server, const Settings& settings, Bots& bots, int cou
     return round;
 }
 
-void PrintTable(const std::vector<Round>& rounds, const Settings& settings) {
+void PrintTable(const std::vector<Round>& rounds, const Settings& settings,
+                std::size_t maxObserved) {
     std::printf(
         "\nmovement load on %s: %.0f s window after %.0f s settling, server tick at the fixed "
         "step; up to %d bots over UDP (child processes, bytes with ENet's headers), the rest on "
-        "the in-memory network in the bench's process (payload bytes)\n\n",
-        settings.scene.c_str(), settings.seconds, settings.settle, settings.udpBots);
+        "the in-memory network in the bench's process (payload bytes); a client observes at "
+        "most %zu objects besides its own player (0: no limit)\n\n",
+        settings.scene.c_str(), settings.seconds, settings.settle, settings.udpBots, maxObserved);
     std::printf(
         "| N | UDP + in-memory bots | monsters | tick CPU mean ms | tick CPU p99 ms | wall p99 "
         "ms | up B/s per UDP client | down B/s per UDP client | up B/s per in-memory client | "
@@ -386,8 +393,11 @@ int Run(const Settings& settings) {
     options.scene = settings.scene;
     std::vector<Round> rounds;
     BotTotals udpTotals, memoryTotals;
+    std::size_t maxObserved = 0;
     {
         LoadServer server(options, static_cast<std::size_t>(settings.connections));
+        if (settings.maxObserved >= 0) server.SetMaxObserved(settings.maxObserved);
+        maxObserved = server.maxObserved();
         if (!server.started()) {
             std::fprintf(stderr, "the server did not start\n");
             std::filesystem::remove_all(folder);
@@ -437,7 +447,7 @@ int Run(const Settings& settings) {
         }
         memoryTotals = bots.memory->Totals();
     }
-    PrintTable(rounds, settings);
+    PrintTable(rounds, settings, maxObserved);
     if (!rounds.empty() && rounds.back().ticks > 0)
         std::printf("last row's p99 tick %s the %.0f ms goal\n\n",
                     rounds.back().cpu.p99 < kTickBudgetMs ? "meets" : "misses", kTickBudgetMs);

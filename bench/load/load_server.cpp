@@ -123,6 +123,15 @@ int LoadServer::SpawnMonsters(int count) {
     return monsters();
 }
 
+void LoadServer::SetMaxObserved(int count) {
+    if (manager_ && manager_->server())
+        manager_->server()->maxObserved = static_cast<std::size_t>(count);
+}
+
+std::size_t LoadServer::maxObserved() const {
+    return manager_ && manager_->server() ? manager_->server()->maxObserved : 0;
+}
+
 LoadServer::Observed LoadServer::meanObserved() const {
     if (!manager_ || !manager_->server()) return {};
     std::size_t connections = 0, players = 0, objects = 0;

@@ -53,6 +53,9 @@ class LoadServer {
     /// Spawns monsters until the world has `count` (beside the scene's own, about their
     /// places); returns how many there are.
     int SpawnMonsters(int count);
+    /// The most objects a client observes besides its own player (0: no limit).
+    void SetMaxObserved(int count);
+    std::size_t maxObserved() const;
     int monsters() const;
     struct Observed {
         double players = 0;  // other players

@@ -20,6 +20,8 @@ class Time {
     double fixedTime() const { return fixedTime_; }
     /// Clock seconds since the world was created.
     double realtimeSinceStartup() const { return realtime_; }
+    /// Clock seconds since the previous frame began, not cut to `maximumDeltaTime`.
+    double realtimeDelta() const { return realtimeDelta_; }
     /// Frames begun so far; 1 during the first frame.
     uint64_t frameCount() const { return frameCount_; }
     bool inFixedStep() const { return inFixedStep_; }
@@ -36,6 +38,7 @@ class Time {
     float fixedDeltaTime_ = 0.02f;
     double fixedTime_ = 0;
     double realtime_ = 0;
+    double realtimeDelta_ = 0;
     uint64_t frameCount_ = 0;
     bool inFixedStep_ = false;
     float maximumDeltaTime_ = 1.0f / 3.0f;

@@ -198,7 +198,9 @@ void World::Tick(float dt) {
     time_.deltaTime_ = std::min(dt, time_.maximumDeltaTime_);
     time_.time_ += time_.deltaTime_;
     ownClock_->Advance(dt);
-    time_.realtime_ = clock_->Now() - clockStart_;
+    const double realtime = clock_->Now() - clockStart_;
+    time_.realtimeDelta_ = realtime - time_.realtime_;
+    time_.realtime_ = realtime;
 
     for (std::size_t i = 0; i < systems_.size(); ++i)
         systems_[i]->BeginFrame();

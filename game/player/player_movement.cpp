@@ -639,10 +639,12 @@ void PlayerMovement::Admit(const Move& move) {
     // that come late come in a batch, and a batch of late moves is taken, while moves ahead
     // of the clock by more than that are not.
     // A stall of the server or of the network holds back every player's moves at once, so
-    // the clock banks a few seconds of moves, not just a buffer's worth.
+    // the clock banks a few seconds of moves, not just a buffer's worth; a server frame that
+    // itself ran for seconds held them back for that long too.
     const double now = world().RealtimeNow();
     const double banked =
-        std::max(static_cast<double>(k_LateMoves), k_LateSeconds / time().fixedDeltaTime());
+        std::max(static_cast<double>(k_LateMoves),
+                 (k_LateSeconds + time().realtimeDelta()) / time().fixedDeltaTime());
     moveAllowance_ =
         std::min(moveAllowance_ + (now - lastAdmitTime_) / time().fixedDeltaTime(), banked);
     lastAdmitTime_ = now;
@@ -650,8 +652,8 @@ void PlayerMovement::Admit(const Move& move) {
     // Beyond the buffer only moves the clock allows are taken; arrivals jitter by a move or
     // two either way, and a server that fell behind must not blame that on the owner.
     constexpr double kJitter = 2;
-    const bool room = queued < maxMoveBuffer ||
-                      (moveAllowance_ > -kJitter && queued < maxMoveBuffer + banked);
+    const bool room =
+        queued < maxMoveBuffer || (moveAllowance_ > -kJitter && queued < maxMoveBuffer + banked);
     if (!room || moveAllowance_ < -k_LateMoves) {
         overrun_ = true;
         return;

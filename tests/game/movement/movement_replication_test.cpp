@@ -205,6 +205,45 @@ TEST_F(MovementReplication, AServerFrameThatLosesTimeDoesNotResetAPlayerKeepingT
     EXPECT_NEAR(ServerPosition().x, claimed.x, 0.25f) << "the server caught up";
 }
 
+TEST_F(MovementReplication, AServerFrameOfSecondsHoldsBackHonestMovesWithoutAResetButNotCheats) {
+    AddGround();
+    SpawnPlayer();
+    onServer->SetEnabled(true);
+    auto walk = [&](int moves) {
+        for (int i = 0; i < moves; ++i) {
+            claimed.x += 0.1f;
+            owner->CallCommand<&PlayerMovement::CmdFixedMove>(
+                Move{owner->route, MoveState::WALKING, claimed, 90});
+        }
+    };
+    for (int i = 0; i < 30; ++i) {
+        walk(1);
+        Step(1);
+    }
+    // An overloaded server's frame runs for four seconds while the client keeps to real time:
+    // more moves than the clock banks for an idle owner arrive in its next frame.
+    for (int i = 0; i < 200; ++i) {
+        clock->Advance(0.02f);
+        walk(1);
+        for (auto& client : clients)
+            client->Tick(0.02f);
+    }
+    server->Tick(1.0f);
+    for (int i = 0; i < 60; ++i) {
+        walk(1);
+        Step(1);
+    }
+    EXPECT_EQ(onServer->route, 0) << "never reset";
+    EXPECT_NEAR(ServerPosition().x, claimed.x, 0.25f) << "the server caught up";
+
+    // An owner idle for four seconds of normal frames banks only the usual seconds.
+    const uint8_t before = onServer->route;
+    Step(200);
+    walk(200);
+    Step(2);
+    EXPECT_EQ(onServer->route, before + 1) << "reset";
+}
+
 TEST_F(MovementReplication, TheClockRunsFromTheResetSoAClientSlowToResumeIsNotResetAgain) {
     AddGround();
     SpawnPlayer();

@@ -499,8 +499,9 @@ void BotPilot::MoveWhileDead() {
     if (cheat_ != BotCheat::DeadMove) return;
     const PlayerRespawning* respawning = player_->respawning();
     const double respawnAt = diedAt_ + (respawning ? respawning->respawnTime : 10);
-    // Keep clear of the respawn's own reset so each reset answers one cheat.
-    if (now_ < diedAt_ + 1 || now_ > respawnAt - 2 || now_ < nextCheat_ || TooLateToCheat()) return;
+    // Keep clear of the respawn's own reset so each reset answers one cheat; the client learns
+    // of the death late on a loaded server, so the respawn may come seconds before it expects.
+    if (now_ < diedAt_ + 1 || now_ > respawnAt - 4 || now_ < nextCheat_ || TooLateToCheat()) return;
     const Transform& body = player_->transform();
     movement_->Warp(body.position() + Flat(body.forward()) * kDeadMoveDistance);
     NoteCheat(1);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <sstream>
@@ -58,6 +59,15 @@ std::optional<std::string> PrintStats(BotContext& context) {
     return line.str();
 }
 
+const Energy* EnergyNamed(const Player& player, const std::string& name) {
+    if (name == "health") return player.health();
+    if (name == "hydration") return player.hydration();
+    if (name == "nutrition") return player.nutrition();
+    if (name == "temperature") return player.temperature();
+    if (name == "endurance") return player.endurance();
+    return nullptr;
+}
+
 std::optional<std::string> PrintPosition(BotContext& context) {
     Player* player = context.localPlayer();
     if (!player) return std::nullopt;
@@ -86,6 +96,31 @@ void AddCommonBotVerbs(BotVerbs& verbs) {
                   });
               });
     verbs.AddPrinter("stats", PrintStats);
+    verbs.Add("until-stat", "NAME ATLEAST SECONDS",
+              [](const BotAction& action, std::string& error) -> std::unique_ptr<BotTask> {
+                  static const char* const kNames[] = {"health", "hydration", "nutrition",
+                                                       "temperature", "endurance"};
+                  const bool known =
+                      action.args.size() == 3 && std::find(std::begin(kNames), std::end(kNames),
+                                                           action.args[0]) != std::end(kNames);
+                  const auto least = known ? ParseSeconds(action.args[1]) : std::nullopt;
+                  const auto seconds = known ? ParseSeconds(action.args[2]) : std::nullopt;
+                  if (!least || !seconds) {
+                      error =
+                          "until-stat takes NAME (health, hydration, nutrition, temperature or "
+                          "endurance) ATLEAST SECONDS";
+                      return nullptr;
+                  }
+                  return Until(*seconds, "until-stat",
+                               [name = action.args[0],
+                                least = *least](BotContext& context) -> std::optional<std::string> {
+                                   const Player* player = context.localPlayer();
+                                   const Energy* energy =
+                                       player ? EnergyNamed(*player, name) : nullptr;
+                                   if (!energy || energy->current() < least) return std::nullopt;
+                                   return PrintStats(context);
+                               });
+              });
     verbs.AddPrinter("position", PrintPosition);
     verbs.Add(
         "print", "WHAT",

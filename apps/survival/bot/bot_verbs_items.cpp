@@ -93,10 +93,11 @@ std::optional<std::string> PrintEquipment(BotContext& context) {
     return Slots("equipment", *equipment);
 }
 
-/// Everything an item command can change, as the client sees it.
+/// The containers an item command changes, as the client sees them. Not the stats: hunger and
+/// thirst change them on their own, which is no answer to the command.
 std::string View(BotContext& context) {
     std::string view;
-    for (const char* what : {"inventory", "hotbar", "equipment", "stats"})
+    for (const char* what : {"inventory", "hotbar", "equipment"})
         if (const BotVerbs::Printer* printer = AllBotVerbs().FindPrinter(what))
             view += (*printer)(context).value_or("") + "\n";
     return view;

@@ -95,6 +95,10 @@ TEST(BotScript, ItemVerbsCheckTheirArguments) {
         {"merge-bag-hotbar 1 x", "merge-bag-hotbar: merge-bag-hotbar takes BAGSLOT HOTBARSLOT"},
         {"pickup Wood Stone", "pickup: pickup takes [ITEM]"},
         {"await-drops Wood -1", "await-drops: await-drops takes ITEM COUNT"},
+        {"until-stat hydration 50 10; until-stat health 1 0", std::nullopt},
+        {"until-stat thirst 50 10",
+         "until-stat: until-stat takes NAME (health, hydration, nutrition, temperature or "
+         "endurance) ATLEAST SECONDS"},
     };
     for (const auto& [script, expected] : cases)
         EXPECT_EQ(BotScriptRunner(ParseBotScript(script)).Validate(), expected) << script;

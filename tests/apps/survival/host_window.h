@@ -51,7 +51,7 @@ inline HostRun RunWindow(const std::string& mode, const std::filesystem::path& f
     all.insert(all.end(), arguments.begin(), arguments.end());
     Process window(XVFB_RUN, all, {"ALSOFT_DRIVERS=null", "LIBGL_ALWAYS_SOFTWARE=1"});
     HostRun run;
-    run.code = window.WaitForExit(std::chrono::seconds(120));
+    run.code = window.WaitForExit(std::chrono::seconds(120 * SURVIVAL_TEST_TIME_SCALE));
     run.output = window.output();
     run.noDisplay =
         run.code && *run.code != 0 && run.output.find("cannot open a window") != std::string::npos;

@@ -93,7 +93,8 @@ TEST(ItemsE2E, PickUpDrinkDropAndPickUpAgainAreSavedExactly) {
     ASSERT_TRUE(robin->WaitForLine("drops: ", 20s)) << robin->output();
     auto conan = bot({"--account", "drinker", "--password", "pw", "--select", "0", "--do",
                       "pickup WaterBottle; print inventory; bag-to-hotbar 1 3; select 3; "
-                      "print stats; use; print stats; print hotbar; drop-bag 0; print inventory"});
+                      "print stats; use; until-stat hydration 50 10; print hotbar; drop-bag 0; "
+                      "print inventory"});
     EXPECT_EQ(conan->WaitForExit(60s), 0) << conan->output();
     EXPECT_EQ(robin->WaitForExit(60s), 0) << robin->output();
     ASSERT_TRUE(server.WaitForLine("saved:Robin", 10s)) << server.output();

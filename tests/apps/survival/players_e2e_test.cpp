@@ -144,8 +144,10 @@ TEST_F(PlayersE2E, ASignalStopWithPlayersOnlineSavesThemOfflineWhereTheyWalkedTo
                                       std::regex("bot " + account + ": moves=([0-9]+) .* at=" +
                                                  number + "," + number + "," + number)))
             << output;
-        EXPECT_NEAR(stored->x, std::stod(at[2]), 2.0) << name << "\n" << output;
-        EXPECT_NEAR(stored->z, std::stod(at[4]), 2.0) << name << "\n" << output;
+        // The bot walks on until it hears of the stop: moves in flight then are not stored.
+        constexpr double kInFlight = 4.0;  // half a second of running
+        EXPECT_NEAR(stored->x, std::stod(at[2]), kInFlight) << name << "\n" << output;
+        EXPECT_NEAR(stored->z, std::stod(at[4]), kInFlight) << name << "\n" << output;
         EXPECT_GT(std::hypot(stored->x - entered[name].x, stored->z - entered[name].z), 1.0)
             << name << " is not where it entered the world\n"
             << output;

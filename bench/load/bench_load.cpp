@@ -9,11 +9,12 @@
 //   bench_load [--counts N1,N2,...] [--monsters M] [--udp-bots K] [--scene NAME]
 //              [--seconds S] [--settle S] [--bots-per-process K] [--login-interval S]
 //              [--login-timeout S] [--connections C] [--log-level LEVEL] [--keep]
-//              [--login-burst K1,K2,...]
+//              [--login-burst K1,K2,...] [--max-observed K]
 //
 // --monsters adds a last row at the largest N with that many monsters (0: none);
 // --login-burst lets K new UDP bots log in at once after each row's window, and reports the
 // tick during the burst and the logins the server answered per second;
+// --max-observed sets the most objects a client observes (the scene's limit otherwise);
 // --keep leaves the temporary folder (database and bot output) in place.
 
 #include <chrono>
@@ -49,6 +50,8 @@ struct Settings {
     double loginInterval = 0.1;
     double loginTimeout = 400;
     int connections = 4095;
+    /// Most objects a client observes; -1 keeps the scene's.
+    int maxObserved = -1;
     // The bots in this process share its log; without a navigation mesh of their own they
     // warn about every monster they are told to walk.
     std::string logLevel = "error";
@@ -82,6 +85,7 @@ struct Round {
     double upPerMemoryClient = 0;
     double downPerMemoryClient = 0;
     double observed = 0;
+    double observedObjects = 0;
     double botCores = 0;
     double loginSeconds = 0;
     // The server's view of the window: new routes (every reset) and position-check resets.
@@ -98,7 +102,7 @@ void PrintUsage() {
                  "[--login-interval S]\n"
                  "                  [--login-timeout S] [--connections C] [--log-level LEVEL] "
                  "[--keep]\n"
-                 "                  [--login-burst K1,K2,...]\n");
+                 "                  [--login-burst K1,K2,...] [--max-observed K]\n");
 }
 
 std::optional<std::vector<int>> ParseCounts(const std::string& value) {
@@ -153,6 +157,8 @@ std::optional<Settings> ParseArguments(int argc, char** argv) {
             settings.loginTimeout = number;
         } else if (flag == "--connections" && number >= 1) {
             settings.connections = static_cast<int>(number);
+        } else if (flag == "--max-observed" && numeric) {
+            settings.maxObserved = static_cast<int>(number);
         } else {
             return std::nullopt;
         }
@@ -255,14 +261,16 @@ Round RunRound(LoadServer& server, const Settings& settings, Bots& bots, int cou
     const long long resetsBefore = server.resets();
     const long long positionCheckBefore = server.positionCheckResets();
     const auto windowStart = std::chrono::steady_clock::now();
-    double observed = 0;
+    LoadServer::Observed observed;
     int samples = 0;
     server.Record(true);
     server.RunUntil(
         [&] {
             // About once a second.
             if (server.recordedTicks() % 50 == 0) {
-                observed += server.meanObservedPlayers();
+                const LoadServer::Observed now = server.meanObserved();
+                observed.players += now.players;
+                observed.objects += now.objects;
                 ++samples;
             }
             return false;
@@ -274,7 +282,8 @@ Round RunRound(LoadServer& server, const Settings& settings, Bots& bots, int cou
     const double window =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - windowStart).count();
     round.botCores = (bots.CpuSeconds() - botCpuBefore) / window;
-    round.observed = samples ? observed / samples : 0;
+    round.observed = samples ? observed.players / samples : 0;
+    round.observedObjects = samples ? observed.objects / samples : 0;
     round.inWorld = server.onlinePlayers();
     if (round.inWorld < static_cast<std::size_t>(count))
         std::fprintf(stderr, "N=%d: only %zu bots left in the world at the end of the window\n",
@@ -304,17 +313,19 @@ Round RunRound(LoadServer& server, const Settings& settings, Bots& bots, int cou
     return round;
 }
 
-void PrintTable(const std::vector<Round>& rounds, const Settings& settings) {
+void PrintTable(const std::vector<Round>& rounds, const Settings& settings,
+                std::size_t maxObserved) {
     std::printf(
         "\nmovement load on %s: %.0f s window after %.0f s settling, server tick at the fixed "
         "step; up to %d bots over UDP (child processes, bytes with ENet's headers), the rest on "
-        "the in-memory network in the bench's process (payload bytes)\n\n",
-        settings.scene.c_str(), settings.seconds, settings.settle, settings.udpBots);
+        "the in-memory network in the bench's process (payload bytes); a client observes at "
+        "most %zu objects besides its own player (0: no limit)\n\n",
+        settings.scene.c_str(), settings.seconds, settings.settle, settings.udpBots, maxObserved);
     std::printf(
         "| N | UDP + in-memory bots | monsters | tick CPU mean ms | tick CPU p99 ms | wall p99 "
         "ms | up B/s per UDP client | down B/s per UDP client | up B/s per in-memory client | "
-        "down B/s per in-memory client | players observed per client | honest resets | bots' "
-        "cores |\n");
+        "down B/s per in-memory client | players / objects observed per client | honest resets | "
+        "bots' cores |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const auto& round : rounds) {
         if (round.ticks == 0) {
@@ -328,12 +339,12 @@ void PrintTable(const std::vector<Round>& rounds, const Settings& settings) {
                                              : std::to_string(round.bots) + " (" +
                                                    std::to_string(round.inWorld) + " in the world)";
         std::printf(
-            "| %s | %d + %d | %d | %.3f | %.3f | %.3f | %.0f | %.0f | %.0f | %.0f | %.1f | %lld "
-            "| %.2f |\n",
+            "| %s | %d + %d | %d | %.3f | %.3f | %.3f | %.0f | %.0f | %.0f | %.0f | %.1f / %.1f "
+            "| %lld | %.2f |\n",
             n.c_str(), round.udpBots, round.memoryBots, round.monsters, round.cpu.mean,
             round.cpu.p99, round.wall.p99, round.upPerUdpClient, round.downPerUdpClient,
-            round.upPerMemoryClient, round.downPerMemoryClient, round.observed, round.serverResets,
-            round.botCores);
+            round.upPerMemoryClient, round.downPerMemoryClient, round.observed,
+            round.observedObjects, round.serverResets, round.botCores);
     }
     std::printf("\n");
     for (const auto& round : rounds) {
@@ -382,8 +393,11 @@ int Run(const Settings& settings) {
     options.scene = settings.scene;
     std::vector<Round> rounds;
     BotTotals udpTotals, memoryTotals;
+    std::size_t maxObserved = 0;
     {
         LoadServer server(options, static_cast<std::size_t>(settings.connections));
+        if (settings.maxObserved >= 0) server.SetMaxObserved(settings.maxObserved);
+        maxObserved = server.maxObserved();
         if (!server.started()) {
             std::fprintf(stderr, "the server did not start\n");
             std::filesystem::remove_all(folder);
@@ -433,7 +447,7 @@ int Run(const Settings& settings) {
         }
         memoryTotals = bots.memory->Totals();
     }
-    PrintTable(rounds, settings);
+    PrintTable(rounds, settings, maxObserved);
     if (!rounds.empty() && rounds.back().ticks > 0)
         std::printf("last row's p99 tick %s the %.0f ms goal\n\n",
                     rounds.back().cpu.p99 < kTickBudgetMs ? "meets" : "misses", kTickBudgetMs);

@@ -123,17 +123,30 @@ int LoadServer::SpawnMonsters(int count) {
     return monsters();
 }
 
-double LoadServer::meanObservedPlayers() const {
-    if (!manager_ || !manager_->server()) return 0;
-    std::size_t connections = 0, observed = 0;
+void LoadServer::SetMaxObserved(int count) {
+    if (manager_ && manager_->server())
+        manager_->server()->maxObserved = static_cast<std::size_t>(count);
+}
+
+std::size_t LoadServer::maxObserved() const {
+    return manager_ && manager_->server() ? manager_->server()->maxObserved : 0;
+}
+
+LoadServer::Observed LoadServer::meanObserved() const {
+    if (!manager_ || !manager_->server()) return {};
+    std::size_t connections = 0, players = 0, objects = 0;
     for (const auto& [id, connection] : manager_->server()->connections()) {
         if (!connection->playerObject()) continue;
         ++connections;
-        for (const NetworkIdentity* identity : connection->observing())
-            if (identity != connection->playerObject() && identity->GetComponent<Player>())
-                ++observed;
+        for (const NetworkIdentity* identity : connection->observing()) {
+            if (identity == connection->playerObject()) continue;
+            ++objects;
+            if (identity->GetComponent<Player>()) ++players;
+        }
     }
-    return connections ? static_cast<double>(observed) / static_cast<double>(connections) : 0;
+    if (connections == 0) return {};
+    const auto n = static_cast<double>(connections);
+    return {static_cast<double>(players) / n, static_cast<double>(objects) / n};
 }
 
 void LoadServer::Record(bool on) {

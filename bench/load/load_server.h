@@ -53,9 +53,16 @@ class LoadServer {
     /// Spawns monsters until the world has `count` (beside the scene's own, about their
     /// places); returns how many there are.
     int SpawnMonsters(int count);
+    /// The most objects a client observes besides its own player (0: no limit).
+    void SetMaxObserved(int count);
+    std::size_t maxObserved() const;
     int monsters() const;
-    /// Other players the connections in the world observe, on average.
-    double meanObservedPlayers() const;
+    struct Observed {
+        double players = 0;  // other players
+        double objects = 0;  // everything but the connection's own player, players included
+    };
+    /// What the connections in the world observe, on average.
+    Observed meanObserved() const;
 
     /// Position resets of the online players while recording: every new route (all causes)
     /// and the resets of the position check alone.

@@ -75,9 +75,10 @@ class Component {
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // What a type leaves empty the world stops calling, so an override never calls these.
+    virtual void FixedUpdate() { idlePhases_ |= kIdleFixedUpdate; }
+    virtual void Update() { idlePhases_ |= kIdleUpdate; }
+    virtual void LateUpdate() { idlePhases_ |= kIdleLateUpdate; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
@@ -104,6 +105,9 @@ class Component {
     bool awoken_ = false;
     bool enableDelivered_ = false;
     bool started_ = false;
+    // The phases this component's type leaves empty, found on their first call.
+    static constexpr uint8_t kIdleFixedUpdate = 1, kIdleUpdate = 2, kIdleLateUpdate = 4;
+    uint8_t idlePhases_ = 0;
     bool startQueued_ = false;
     bool destroyRequested_ = false;
     bool destroyed_ = false;

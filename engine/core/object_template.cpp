@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <typeindex>
 
 #include "engine/core/world.h"
 
@@ -39,6 +40,12 @@ int ReadLayer(const Json& value, const std::string& path, const LayerTable& laye
     throw ContentError("", path, "expected a layer name or number");
 }
 
+Component* FindOfType(const GameObject& object, std::type_index type) {
+    for (const auto& component : object.components())
+        if (std::type_index(typeid(*component)) == type) return component.get();
+    return nullptr;
+}
+
 GameObject& Build(World& world, const TemplateNode& node, const TemplateLibrary* library,
                   Transform* parent, int depth) {
     if (depth > kMaxTemplateDepth)
@@ -64,8 +71,15 @@ GameObject& Build(World& world, const TemplateNode& node, const TemplateLibrary*
     transform.SetLocalRotation(node.rotation);
     transform.SetLocalScale(node.scale);
     for (const auto& described : node.components) {
-        auto component = described.entry->create();
         JsonFieldReader reader(described.settings, described.path, {"type"});
+        // On a template's object, a component of a type it has already changes that one's
+        // settings: a scene tunes what its templates set.
+        if (Component* existing =
+                node.templateName.empty() ? nullptr : FindOfType(*object, described.entry->type)) {
+            described.entry->read(*existing, reader);
+            continue;
+        }
+        auto component = described.entry->create();
         described.entry->read(*component, reader);
         object->AddComponent(std::move(component));
     }

@@ -149,6 +149,8 @@ void World::RegisterComponent(Component& component) {
     component.serial_ = nextSerial_++;
     components_.push_back(&component);
     ++componentVersion_;
+    for (auto& list : phaseComponents_)
+        list.push_back(&component);
 }
 
 void World::QueueStart(Component& component) {
@@ -174,14 +176,21 @@ void World::RunPendingStarts() {
     pendingStarts_.clear();
 }
 
-void World::RunPhase(void (Component::*callback)()) {
+void World::RunPhase(std::size_t phase, void (Component::*callback)()) {
+    std::vector<Component*>& list = phaseComponents_[phase];
+    const auto idle = static_cast<uint8_t>(1u << phase);
     // Components added during the phase have not started and are left for the next frame.
-    const std::size_t count = components_.size();
+    const std::size_t count = list.size();
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
+        Component* c = list[i];
+        list[kept++] = c;
         if (!c->started_ || c->destroyRequested_ || !c->enableDelivered_) continue;
         (c->*callback)();
+        if (c->idlePhases_ & idle) --kept;
     }
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept),
+               list.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 void World::Tick(float dt) {
@@ -204,7 +213,7 @@ void World::Tick(float dt) {
         fixedAccumulator_ -= step;
         time_.fixedTime_ += step;
         time_.inFixedStep_ = true;
-        RunPhase(&Component::FixedUpdate);
+        RunPhase(0, &Component::FixedUpdate);
         for (std::size_t i = 0; i < systems_.size(); ++i)
             systems_[i]->FixedStep(static_cast<float>(step));
         time_.inFixedStep_ = false;
@@ -213,10 +222,10 @@ void World::Tick(float dt) {
     if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
 
     RunPendingStarts();
-    RunPhase(&Component::Update);
+    RunPhase(1, &Component::Update);
     timers_.Run(time_.time_);
     routines_.Run(time_);
-    RunPhase(&Component::LateUpdate);
+    RunPhase(2, &Component::LateUpdate);
     ProcessDestruction();
     for (std::size_t i = 0; i < systems_.size(); ++i)
         systems_[i]->EndFrame();
@@ -294,6 +303,8 @@ void World::ProcessDestruction() {
     if (removedAny) {
         ++componentVersion_;
         std::erase_if(components_, [](const Component* c) { return c->destroyed_; });
+        for (auto& list : phaseComponents_)
+            std::erase_if(list, [](const Component* c) { return c->destroyed_; });
         std::erase_if(pendingStarts_, [](const Component* c) { return c->destroyed_; });
     }
 }

@@ -7,6 +7,7 @@
 // LateUpdate -> deferred destruction -> systems' EndFrame (network send).
 
 #include <any>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -138,7 +139,8 @@ class World {
     void RegisterComponent(Component& component);
     void QueueStart(Component& component);
     void RunPendingStarts();
-    void RunPhase(void (Component::*callback)());
+    /// Calls `callback` on every started, enabled component whose type fills that phase.
+    void RunPhase(std::size_t phase, void (Component::*callback)());
     void ProcessDestruction();
     void DestroyNow(GameObject& root);
     void CollectSubtree(GameObject& root, std::vector<GameObject*>& out);
@@ -149,6 +151,9 @@ class World {
     std::vector<uint32_t> freeSlots_;
     std::size_t liveObjects_ = 0;
     std::vector<Component*> components_;  // creation order; compacted after destruction
+    // Per phase (fixed update, update, late update) the components that may fill it, in
+    // creation order; those whose type leaves it empty drop out on their first call.
+    std::array<std::vector<Component*>, 3> phaseComponents_;
     std::vector<Component*> pendingStarts_;
     std::vector<ObjectId> destroyQueue_;
     std::vector<DelayedDestroy> delayedDestroys_;

@@ -144,6 +144,8 @@ class NetworkConnection {
     NetworkWriter state_;
     uint32_t lastStateNetId_ = 0;
     uint64_t rebuildStamp_ = 0;
+    // The observed objects it does not own (what the server's limit counts).
+    std::size_t observedOthers_ = 0;
 };
 
 }  // namespace survival

@@ -71,6 +71,7 @@ class NetworkIdentity : public Component {
     bool isLocalPlayer_ = false;
     bool forceHidden_ = false;
     bool dirtyQueued_ = false;
+    uint64_t observeStamp_ = 0;
     NetworkConnection* owner_ = nullptr;
     NetworkServer* server_ = nullptr;
     NetworkClient* client_ = nullptr;

@@ -61,6 +61,8 @@ class NetworkServer final : public WorldSystem, public NetworkObjectLookup {
     float visibilityRange = 0;
     /// Share of the range by which a seen object may pass beyond it before it is lost.
     float visibilityHysteresis = 0.2f;
+    /// Most objects a connection observes besides its own, the nearest; 0: no limit.
+    std::size_t maxObserved = 0;
 
     // --- start and stop ---
     /// Starts listening; false (logged) when the transport cannot start.
@@ -131,6 +133,8 @@ class NetworkServer final : public WorldSystem, public NetworkObjectLookup {
     void RebuildAllObservers();
     /// Where a seen object is lost: the visibility range and its hysteresis.
     float LeaveRange() const;
+    /// 1 plus the hysteresis share.
+    float Hysteresis() const;
 
     // --- time ---
     /// The server's clock in seconds (the network time every client follows).
@@ -167,6 +171,8 @@ class NetworkServer final : public WorldSystem, public NetworkObjectLookup {
     void RebuildSomeObservers(double elapsed);
     /// The connection starts observing every object visible to it now.
     void ObserveVisible(NetworkConnection& connection);
+    /// With a limit: the connection observes the nearest objects it may see, and no others.
+    void ObserveNearest(NetworkConnection& connection);
     void AddObserver(NetworkIdentity& identity, NetworkConnection& connection);
     void RemoveObserver(NetworkIdentity& identity, NetworkConnection& connection, bool notify);
     void SendSpawn(NetworkIdentity& identity, NetworkConnection& connection);
@@ -197,9 +203,15 @@ class NetworkServer final : public WorldSystem, public NetworkObjectLookup {
     uint32_t nextNetId_ = 1;
     std::vector<NetworkIdentity*> dirty_;
     std::vector<NetworkIdentity*> dirtyLater_;
+    /// Spreads a rebuild over an interval: how many items are due after `elapsed` seconds.
+    struct RebuildShare {
+        double credit = 0;
+        std::size_t Due(std::size_t size, double elapsed, double interval);
+    };
     double lastRebuild_ = 0;
-    double rebuildCredit_ = 0;
-    uint32_t rebuildCursor_ = 0;
+    RebuildShare objectShare_, connectionShare_;
+    uint32_t objectCursor_ = 0;
+    ConnectionId connectionCursor_ = 0;
     uint64_t rebuildStamp_ = 0;
     bool closingAny_ = false;
     bool pongWaiting_ = false;
@@ -209,7 +221,10 @@ class NetworkServer final : public WorldSystem, public NetworkObjectLookup {
     double gridTime_ = -1;
     // Scratch lists of the rebuilds, kept so that steady rebuilds allocate nothing.
     std::vector<uint32_t> rebuildOrder_;
+    std::vector<ConnectionId> connectionOrder_;
     std::vector<NetworkConnection*> near_, visible_, stale_;
+    std::vector<std::pair<float, NetworkIdentity*>> ranked_;
+    std::vector<NetworkIdentity*> dropped_;
 };
 
 }  // namespace survival

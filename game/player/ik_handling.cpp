@@ -48,7 +48,8 @@ void IKHandling::SolvePass() {
 }
 
 void IKHandling::PassGoals() {
-    AnimationController* body = GetComponentInParent<AnimationController>();
+    if (!body_) body_ = GetComponentInParent<AnimationController>();
+    AnimationController* body = body_.Get();
     if (!body) return;
     body->lookAt.weight = lookAt_.weight * lookAt_.head;
     body->lookAt.point = lookAt_.point;
@@ -56,7 +57,8 @@ void IKHandling::PassGoals() {
     body->lookAt.bodyWeight = 0.3f * lookAt_.body;
     body->lookAt.maxDegrees = 120 * (1 - lookAt_.clamp);
     // Empty hands swing with the animation; a held item keeps the hand at its grip.
-    const Animator* animator = GetComponentInParent<Animator>();
+    if (!animator_) animator_ = GetComponentInParent<Animator>();
+    const Animator* animator = animator_.Get();
     const bool holding = !animator || !animator->GetBool("UPPERBODY_HANDS");
     body->rightHand = {holding ? rightHand.appliedWeight : 0, rightHand.position};
     body->leftHand = {holding ? leftHand.appliedWeight : 0, leftHand.position};

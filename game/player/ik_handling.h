@@ -12,6 +12,8 @@
 
 namespace survival {
 
+class AnimationController;
+class Animator;
 class PlayerLook;
 
 /// One limb goal: a target's pose recorded before animation moves it.
@@ -79,6 +81,8 @@ class IKHandling : public Component {
     /// Hands this frame's goals to the body's animation.
     void PassGoals();
     Ref<PlayerLook> look_;
+    Ref<AnimationController> body_;
+    Ref<Animator> animator_;
     LookAtGoal lookAt_;
 };
 

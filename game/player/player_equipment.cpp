@@ -175,9 +175,13 @@ void PlayerEquipment::RefreshLocation(Transform& location, const ItemSlot& slot)
 }
 
 void PlayerEquipment::Update() {
-    Transform* mount = weaponMountTransform();
-    const PlayerHotbar* hotbar = GetComponent<PlayerHotbar>();
-    if (!mount || !hotbar) return;
+    if (!mount_)
+        if (Transform* mount = weaponMountTransform()) mount_ = &mount->gameObject();
+    if (!hotbar_) hotbar_ = GetComponent<PlayerHotbar>();
+    GameObject* mountObject = mount_.Get();
+    const PlayerHotbar* hotbar = hotbar_.Get();
+    if (!mountObject || !hotbar) return;
+    Transform* mount = &mountObject->transform();
     const int32_t selected = hotbar->selection.get();
     RefreshLocation(
         *mount, slot_moves::InRange(*hotbar, selected) ? hotbar->slots[At(selected)] : ItemSlot());

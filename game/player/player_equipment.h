@@ -19,6 +19,8 @@
 
 namespace survival {
 
+class PlayerHotbar;
+
 /// One equipment slot. In content: { "requiredCategory": "Head", "location": "HeadMount",
 /// "defaultItem": { "item": "LeatherCap", "amount": 1 } }.
 struct EquipmentInfo {
@@ -116,6 +118,9 @@ class PlayerEquipment : public Equipment, public ICharacterPersistence {
     ItemSlot DefaultSlot(std::size_t i) const;
 
     std::mt19937 random_{std::random_device{}()};
+    // Found on first use: every frame looks at them.
+    Ref<GameObject> mount_;
+    Ref<PlayerHotbar> hotbar_;
 };
 
 }  // namespace survival

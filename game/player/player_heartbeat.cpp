@@ -7,13 +7,18 @@
 namespace survival {
 
 AudioSource* PlayerHeartbeat::audioSource() const {
-    if (audioSourcePath.empty()) return GetComponent<AudioSource>();
-    const Transform* child = transform().Find(audioSourcePath);
-    return child ? child->gameObject().GetComponent<AudioSource>() : nullptr;
+    if (audioSource_) return audioSource_.Get();
+    if (audioSourcePath.empty()) {
+        audioSource_ = GetComponent<AudioSource>();
+    } else if (const Transform* child = transform().Find(audioSourcePath)) {
+        audioSource_ = child->gameObject().GetComponent<AudioSource>();
+    }
+    return audioSource_.Get();
 }
 
 Health* PlayerHeartbeat::health() const {
-    return GetComponent<Health>();
+    if (!health_) health_ = GetComponent<Health>();
+    return health_.Get();
 }
 
 void PlayerHeartbeat::Update() {

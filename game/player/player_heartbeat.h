@@ -26,6 +26,11 @@ class PlayerHeartbeat : public NetworkComponentNonAlloc {
 
   protected:
     void Update() override;
+
+  private:
+    // Found on first use: every frame asks.
+    mutable Ref<AudioSource> audioSource_;
+    mutable Ref<Health> health_;
 };
 
 }  // namespace survival

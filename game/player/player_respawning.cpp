@@ -15,7 +15,8 @@ void PlayerRespawning::Awake() {
 }
 
 Health* PlayerRespawning::health() const {
-    return GetComponent<Health>();
+    if (!health_) health_ = GetComponent<Health>();
+    return health_.Get();
 }
 
 void PlayerRespawning::OnDeath() {

@@ -39,6 +39,7 @@ class PlayerRespawning : public NetworkComponentNonAlloc {
 
   private:
     Health* health() const;
+    mutable Ref<Health> health_;  // found on first use: every frame asks
 };
 
 }  // namespace survival

@@ -101,6 +101,7 @@ bool SessionManager::StartServer(std::unique_ptr<ServerTransport> transport) {
     if (!s) s = &world().AddSystem<NetworkServer>(world());
     s->SetAuthenticator(GetComponent<LoginAuthenticator>());
     s->visibilityRange = visibilityRange;
+    s->maxObserved = static_cast<std::size_t>(std::max(maxObserved, 0));
     s->RegisterHandler<CharacterCreateMsg>(
         [this](NetworkConnection& c, const CharacterCreateMsg& m) {
             OnServerCharacterCreate(c, m);

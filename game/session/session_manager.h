@@ -47,6 +47,8 @@ class SessionManager : public Component {
     bool showDebugGUI = true;
     /// Metres within which a player observes other objects (and hears local chat); 0: all.
     float visibilityRange = 0;
+    /// Most objects a player observes besides its own, the nearest; 0: no limit.
+    int maxObserved = 0;
     /// The player class templates, in registration order (the class index).
     std::vector<const ObjectTemplate*> playerClasses;
     /// Client: the last character list received.
@@ -69,6 +71,7 @@ class SessionManager : public Component {
         v("saveInterval", saveInterval);
         v("showDebugGUI", showDebugGUI);
         v("visibilityRange", visibilityRange);
+        v("maxObserved", maxObserved);
     }
 
     // --- starting and stopping (the platform part) ---

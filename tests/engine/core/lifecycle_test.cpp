@@ -41,6 +41,42 @@ TEST(Lifecycle, AwakeEnableStartBeforeFirstUpdateAndLateUpdateAfterAllUpdates) {
                                 "b.Update", "a.LateUpdate", "b.LateUpdate"}));
 }
 
+// Fills Update only; adds a Recorder from its first one.
+class Spawner : public Component {
+  public:
+    explicit Spawner(Journal* journal) : journal_(journal) {}
+    void Update() override {
+        journal_->push_back("s.Update");
+        if (!added_) world().CreateObject("late").AddComponent<Recorder>(journal_, "late");
+        added_ = true;
+    }
+
+  private:
+    Journal* journal_;
+    bool added_ = false;
+};
+
+TEST(Lifecycle, PhasesKeepCreationOrderAsComponentsComeGoAndPause) {
+    Journal journal;  // outlives the world, whose teardown still reports
+    test::TestWorld world;
+    world.CreateObject("a").AddComponent<Recorder>(&journal, "a");
+    world.CreateObject("s").AddComponent<Spawner>(&journal);
+    auto& b = world.CreateObject("b").AddComponent<Recorder>(&journal, "b");
+    world.Tick(0.02f);
+    journal.clear();
+    b.SetEnabled(false);
+    world.Tick(0.02f);
+    EXPECT_EQ(journal,
+              (Journal{"b.OnDisable", "late.Start", "a.FixedUpdate", "late.FixedUpdate", "a.Update",
+                       "s.Update", "late.Update", "a.LateUpdate", "late.LateUpdate"}));
+    journal.clear();
+    b.SetEnabled(true);
+    world.Tick(0.02f);
+    EXPECT_EQ(journal, (Journal{"b.OnEnable", "a.FixedUpdate", "b.FixedUpdate", "late.FixedUpdate",
+                                "a.Update", "s.Update", "b.Update", "late.Update", "a.LateUpdate",
+                                "b.LateUpdate", "late.LateUpdate"}));
+}
+
 TEST(Lifecycle, InactiveObjectWakesWhenActivatedAndDisablesWhenDeactivated) {
     Journal journal;  // outlives the world, whose teardown still reports
     test::TestWorld world;

@@ -124,6 +124,34 @@ TEST(Content, LoadsTemplatesScenesAndLayersAndResolvesReferences) {
     }
 }
 
+TEST(Content, ASceneChangesTheSettingsOfItsTemplatesComponents) {
+    test::TempDir dir;
+    std::filesystem::create_directories(dir.path() / "templates");
+    std::filesystem::create_directories(dir.path() / "scenes");
+    auto write = [&](const std::filesystem::path& file, const char* text) {
+        std::ofstream(dir.path() / file) << text;
+    };
+    write("templates/Runner.json",
+          R"({"components": [{"type": "Mover", "speed": 7, "lanes": [4]}]})");
+    write("scenes/Arena.json", R"({"objects": [
+        {"template": "Runner", "name": "Fast",
+         "components": [{"type": "Mover", "speed": 9}, {"type": "Marker"}]},
+        {"template": "Runner", "name": "Plain"}]})");
+    const auto content = Content::Load(dir.path(), TestRegistry());
+    test::TestWorld world(content);
+    for (const auto& node : content->FindScene("Arena")->objects)
+        Instantiate(world, node, &content->templates());
+
+    GameObject* fast = world.FindByName("Fast");
+    ASSERT_NE(fast, nullptr);
+    ASSERT_EQ(fast->GetComponents<Mover>().size(), 1u);
+    const Mover* mover = fast->GetComponent<Mover>();
+    EXPECT_FLOAT_EQ(mover->speedAtAwake, 9.0f);
+    EXPECT_EQ(mover->lanes, std::vector<int>{4});  // what the scene leaves out stays
+    EXPECT_NE(fast->GetComponent<Marker>(), nullptr);
+    EXPECT_FLOAT_EQ(world.FindByName("Plain")->GetComponent<Mover>()->speed, 7.0f);
+}
+
 }  // namespace
 }  // namespace survival
 

@@ -42,7 +42,7 @@ constexpr float kCrowded = 10;
 constexpr float kStartClearance = 2.5f;
 constexpr float kLaneEntry = 6;
 constexpr float kCheatInterval = 5;
-constexpr float kSpeedCheatSeconds = 0.4f;
+constexpr float kSpeedCheatSeconds = 0.25f;
 constexpr float kSpeedCheatFactor = 3;
 constexpr float kTeleportDistance = 4;
 constexpr float kDeadMoveDistance = 0.5f;
@@ -458,9 +458,9 @@ void BotPilot::Cheat() {
         return;
     const Vec3 position = player_->transform().position();
     const float room = glm::length(Flat(LanePoint(outward_ ? lane_.far : lane_.near) - position));
-    // Running three times too fast covers almost 10 m before the cheat ends; a teleport
-    // only needs its own distance.
-    const float needed = cheat_ == BotCheat::Teleport ? kTeleportDistance + 2 : 12;
+    // Running three times too fast covers 6 m before the cheat ends (the first move already
+    // shows it); a teleport only needs its own distance.
+    const float needed = cheat_ == BotCheat::Teleport ? kTeleportDistance + 2 : 8;
     if (room < needed) return;
     if (cheat_ == BotCheat::Speed) {
         movement.walkSpeed = normalWalkSpeed_ * kSpeedCheatFactor;

@@ -76,9 +76,9 @@ TEST(MovementE2E, TwentyOneBotsPlayAMinuteHonestOnesAreNeverResetAndEveryCheatIs
     constexpr double kPlay = 60;
     test::TempDir data;
     const std::string port = std::to_string(test::FreeUdpPort());
-    // Every bot comes from 127.0.0.1; the monsters chase whoever comes near.
+    // Every bot comes from 127.0.0.1. Monsters stay still: a chase is the monster test's.
     test::Process server(SURVIVAL_BINARY, {"server", "--data", data.path().string(), "--port", port,
-                                           "--max-per-address", "64"});
+                                           "--max-per-address", "64", "--no-monsters"});
     ASSERT_TRUE(server.WaitForLine("server started", 20s)) << server.output();
     auto bots = [&](const std::string& account, std::vector<std::string> more) {
         std::vector<std::string> all = {"bot",

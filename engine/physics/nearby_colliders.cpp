@@ -193,11 +193,6 @@ bool NearbyColliders::SphereCast(const Vec3& origin, float radius, const Vec3& d
     return Sweep(origin, origin, std::abs(radius), direction, maxDistance, hit);
 }
 
-bool NearbyColliders::CapsuleCast(const Vec3& point1, const Vec3& point2, float radius,
-                                  const Vec3& direction, float maxDistance, RaycastHit& hit) {
-    return Sweep(point1, point2, std::abs(radius), direction, maxDistance, hit);
-}
-
 int NearbyColliders::OverlapCapsule(const Vec3& point1, const Vec3& point2, float radius,
                                     std::span<Collider*> results) {
     const float r = std::abs(radius);

@@ -7,7 +7,7 @@
 //   NearbyColliders nearby(physics);
 //   nearby.SetFilter(mask, QueryTriggerInteraction::Ignore, &ownCapsule);
 //   nearby.Gather(regionOfTheMove);
-//   if (nearby.CapsuleCast(top, bottom, r, direction, length, hit)) ...
+//   if (nearby.SphereCast(feet, r, direction, length, hit)) ...
 //   nearby.Release();  // before anything else moves
 //
 // Answers are those of the world's own queries with `ignore` left out. A query that reaches
@@ -45,8 +45,6 @@ class NearbyColliders {
     bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit);
     bool SphereCast(const Vec3& origin, float radius, const Vec3& direction, float maxDistance,
                     RaycastHit& hit);
-    bool CapsuleCast(const Vec3& point1, const Vec3& point2, float radius, const Vec3& direction,
-                     float maxDistance, RaycastHit& hit);
     /// One of several sweeps of the same core along the same direction.
     struct SweepQuery {
         float radius = 0;

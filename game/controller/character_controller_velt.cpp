@@ -174,7 +174,9 @@ void CharacterControllerVelt::LateUpdate() {
 }
 
 PhysicsWorld& CharacterControllerVelt::physics() {
-    return PhysicsWorld::Of(world());
+    // The world keeps its physics for as long as it lives.
+    if (!physics_) physics_ = &PhysicsWorld::Of(world());
+    return *physics_;
 }
 
 void CharacterControllerVelt::MoveObjectTo(const Vec3& position) {
@@ -502,11 +504,13 @@ bool CharacterControllerVelt::CanStepOffset(const Vec3& moveVectorHorizontal) {
     const Vec3 position = transform().position();
     const Vec3 direction = math::Normalized(moveVectorHorizontal);
     const float distance = math::Magnitude(moveVectorHorizontal);
-    RaycastHit hit;
+    bool smallHit, bigHit;
+    RaycastHit smallHitInfo, bigHitInfo;
     // Only an obstacle at the feet is stepped over.
-    if (!SmallSphereCast(direction, distance, hit, vec3::zero, true, position) &&
-        !BigSphereCast(direction, distance, position, vec3::zero, true, hit))
-        return false;
+    const Vec3 feet = GetBottomSphereWorldPosition(position);
+    SmallAndBigCasts(feet, feet, direction, distance, distance, smallHit, smallHitInfo, bigHit,
+                     bigHitInfo);
+    if (!smallHit && !bigHit) return false;
 
     const float lift = std::max(stepOffset, k_MinStepOffsetHeight);
     // The probe's length is the move's length times the radius, so it reaches farther for
@@ -515,9 +519,11 @@ bool CharacterControllerVelt::CanStepOffset(const Vec3& moveVectorHorizontal) {
     const Vec3 probeDirection = math::Normalized(probe);
     const float probeLength = math::Magnitude(probe);
     const Vec3 raised = vec3::up * lift;
-    if (SmallCapsuleCast(probeDirection, probeLength + skinWidth, hit, raised, position))
-        return false;
-    if (BigCapsuleCast(probeDirection, probeLength, hit, raised, position)) return false;
+    SmallAndBigCasts(GetTopSphereWorldPosition(position) + raised,
+                     GetBottomSphereWorldPosition(position) + raised, probeDirection,
+                     probeLength + skinWidth, probeLength, smallHit, smallHitInfo, bigHit,
+                     bigHitInfo);
+    if (smallHit || bigHit) return false;
     return !CheckSteepSlopeAhead(moveVectorHorizontal, true);
 }
 
@@ -588,15 +594,13 @@ void CharacterControllerVelt::UpdateCollisionInfo(const Vec3& direction, const R
     if (!collider) return;
     for (const Collider* known : m_CollisionInfoColliders)
         if (known == collider) return;
+    // The handles to the object and its body are looked up only for listeners, at the end.
     CollisionInfo info;
     info.collider = hit.collider;
-    info.controller = Ref<CharacterControllerVelt>(this);
-    info.gameObject = Ref<GameObject>(collider->gameObject());
     info.moveDirection = direction;
     info.moveLength = math::Distance(position, m_StartPosition);
     info.normal = hit.normal;
     info.point = hit.point;
-    info.rigidbody = Ref<Rigidbody>(collider->attachedRigidbody());
     m_CollisionInfoColliders.push_back(collider);
     m_CollisionInfoDictionary.push_back(info);
 }
@@ -605,6 +609,12 @@ void CharacterControllerVelt::BroadcastCollisionEvent() {
     if (collision.ListenerCount() == 0 || m_CollisionInfoDictionary.empty()) return;
     // A listener may move the controller again; hand out a copy of this move's records.
     broadcast_.assign(m_CollisionInfoDictionary.begin(), m_CollisionInfoDictionary.end());
+    for (std::size_t i = 0; i < broadcast_.size(); ++i) {
+        Collider& collider = *m_CollisionInfoColliders[i];
+        broadcast_[i].controller = Ref<CharacterControllerVelt>(this);
+        broadcast_[i].gameObject = Ref<GameObject>(collider.gameObject());
+        broadcast_[i].rigidbody = Ref<Rigidbody>(collider.attachedRigidbody());
+    }
     for (const auto& info : broadcast_)
         collision.Invoke(info);
 }
@@ -706,12 +716,6 @@ bool CharacterControllerVelt::SweepSphere(const Vec3& origin, float r, const Vec
     return nearby().SphereCast(origin, r, direction, length, hit);
 }
 
-bool CharacterControllerVelt::SweepCapsule(const Vec3& top, const Vec3& bottom, float r,
-                                           const Vec3& direction, float length, RaycastHit& hit) {
-    if (IsEqualToZero(math::SqrMagnitude(direction))) return false;
-    return nearby().CapsuleCast(top, bottom, r, direction, length, hit);
-}
-
 bool CharacterControllerVelt::Ray(const Vec3& origin, const Vec3& direction, float length,
                                   RaycastHit& hit) {
     if (IsEqualToZero(math::SqrMagnitude(direction))) return false;
@@ -722,19 +726,28 @@ void CharacterControllerVelt::CapsuleCast(const Vec3& direction, float distance,
                                           const Vec3& position, const Vec3& offset, bool& smallHit,
                                           RaycastHit& smallHitInfo, bool& bigHit,
                                           RaycastHit& bigHitInfo) {
+    SmallAndBigCasts(GetTopSphereWorldPosition(position) + offset,
+                     GetBottomSphereWorldPosition(position) + offset, direction, distance, distance,
+                     smallHit, smallHitInfo, bigHit, bigHitInfo);
+}
+
+void CharacterControllerVelt::SmallAndBigCasts(const Vec3& top, const Vec3& bottom,
+                                               const Vec3& direction, float smallDistance,
+                                               float bigDistance, bool& smallHit,
+                                               RaycastHit& smallHitInfo, bool& bigHit,
+                                               RaycastHit& bigHitInfo) {
     smallHit = bigHit = false;
     if (IsEqualToZero(math::SqrMagnitude(direction))) return;
     // The small and the big capsule share their core and direction: one search serves both.
     const float r = scaledRadius();
     NearbyColliders::SweepQuery queries[2];
     queries[0].radius = r;
-    queries[0].maxDistance = distance + r;
+    queries[0].maxDistance = smallDistance + r;
     queries[1].radius = r + skinWidth;
-    queries[1].maxDistance = distance + r + skinWidth;
-    nearby().Sweeps(GetTopSphereWorldPosition(position) + offset,
-                    GetBottomSphereWorldPosition(position) + offset, direction, queries);
-    smallHit = queries[0].found && queries[0].hit.distance <= distance;
-    bigHit = queries[1].found && queries[1].hit.distance <= distance;
+    queries[1].maxDistance = bigDistance + r + skinWidth;
+    nearby().Sweeps(top, bottom, direction, queries);
+    smallHit = queries[0].found && queries[0].hit.distance <= smallDistance;
+    bigHit = queries[1].found && queries[1].hit.distance <= bigDistance;
     if (smallHit) smallHitInfo = queries[0].hit;
     if (bigHit) bigHitInfo = queries[1].hit;
 }
@@ -758,25 +771,6 @@ bool CharacterControllerVelt::BigSphereCast(const Vec3& direction, float distanc
                                          : GetTopSphereWorldPosition(position)) +
                         offset;
     return SweepSphere(centre, scaledRadius() + skinWidth, direction, distance + extra, hit) &&
-           hit.distance <= distance;
-}
-
-bool CharacterControllerVelt::SmallCapsuleCast(const Vec3& direction, float distance,
-                                               RaycastHit& hit, const Vec3& offset,
-                                               const Vec3& position) {
-    const float extra = scaledRadius();
-    return SweepCapsule(GetTopSphereWorldPosition(position) + offset,
-                        GetBottomSphereWorldPosition(position) + offset, scaledRadius(), direction,
-                        distance + extra, hit) &&
-           hit.distance <= distance;
-}
-
-bool CharacterControllerVelt::BigCapsuleCast(const Vec3& direction, float distance, RaycastHit& hit,
-                                             const Vec3& offset, const Vec3& position) {
-    const float extra = scaledRadius() + skinWidth;
-    return SweepCapsule(GetTopSphereWorldPosition(position) + offset,
-                        GetBottomSphereWorldPosition(position) + offset, scaledRadius() + skinWidth,
-                        direction, distance + extra, hit) &&
            hit.distance <= distance;
 }
 

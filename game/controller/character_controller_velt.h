@@ -265,21 +265,20 @@ class CharacterControllerVelt : public Component {
     bool ComputePenetration(const Vec3& offset, const Collider& collider, bool includeSkinWidth,
                             const Vec3& position, Vec3& direction, float& distance);
 
+    /// The small and the big cast of the core (top, bottom) at once, hits within smallDistance
+    /// and bigDistance; a sphere when top equals bottom.
+    void SmallAndBigCasts(const Vec3& top, const Vec3& bottom, const Vec3& direction,
+                          float smallDistance, float bigDistance, bool& smallHit,
+                          RaycastHit& smallHitInfo, bool& bigHit, RaycastHit& bigHitInfo);
     /// Both capsule casts at once; each result is reported.
     void CapsuleCast(const Vec3& direction, float distance, const Vec3& position,
                      const Vec3& offset, bool& smallHit, RaycastHit& smallHitInfo, bool& bigHit,
                      RaycastHit& bigHitInfo);
     bool BigSphereCast(const Vec3& direction, float distance, const Vec3& position,
                        const Vec3& offset, bool useBottomSphere, RaycastHit& hit);
-    bool SmallCapsuleCast(const Vec3& direction, float distance, RaycastHit& hit,
-                          const Vec3& offset, const Vec3& position);
-    bool BigCapsuleCast(const Vec3& direction, float distance, RaycastHit& hit, const Vec3& offset,
-                        const Vec3& position);
     /// The nearest hit of a sweep or ray that is not the controller's own collider.
     bool SweepSphere(const Vec3& origin, float r, const Vec3& direction, float length,
                      RaycastHit& hit);
-    bool SweepCapsule(const Vec3& top, const Vec3& bottom, float r, const Vec3& direction,
-                      float length, RaycastHit& hit);
     bool Ray(const Vec3& origin, const Vec3& direction, float length, RaycastHit& hit);
 
     Vec3 GetTopSphereWorldPositionSimulated(const Vec3& newCenter, float newScaledRadius,
@@ -327,6 +326,7 @@ class CharacterControllerVelt : public Component {
     /// Contact point of the obstacle the last sweep reacted to.
     Vec3 obstaclePoint_{0, 0, 0};
     bool initialized_ = false;
+    PhysicsWorld* physics_ = nullptr;
     std::unique_ptr<NearbyColliders> nearby_;
     /// The capsule's geometry while a move runs (it cannot change during one).
     struct Geometry {

@@ -37,25 +37,32 @@ float RaySphere(const Vec3& p, const Vec3& d, const Vec3& c, float r) {
 
 /// Earliest t in [0, 1] at which p + t d comes within r of the segment (a, b).
 float RayCapsule(const Vec3& p, const Vec3& d, const Vec3& a, const Vec3& b, float r) {
-    float best = std::min(RaySphere(p, d, a, r), RaySphere(p, d, b, r));
     const Vec3 m = b - a;
     const float mm = Dot(m, m);
-    if (mm > 1e-12f) {
-        const Vec3 w = p - a;
-        const float md = Dot(m, d), mw = Dot(m, w);
-        const float A = Dot(d, d) - md * md / mm;
-        const float B = Dot(d, w) - md * mw / mm;
-        const float C = Dot(w, w) - mw * mw / mm - r * r;
-        if (A > 1e-12f && B < 0) {
-            const float disc = B * B - A * C;
-            if (disc >= 0) {
-                const float t = C <= 0 ? 0 : (-B - std::sqrt(disc)) / A;
-                const float s = (mw + t * md) / mm;
-                if (t <= 1 && s >= 0 && s <= 1) best = std::min(best, t);
-            }
-        }
+    if (mm <= 1e-12f) return RaySphere(p, d, a, r);
+    // The capsule lies inside the infinite cylinder around its core: where the ray enters
+    // that cylinder beside the core is the first contact, and an entry beyond one end can
+    // only meet that end's cap.
+    const Vec3 w = p - a;
+    const float md = Dot(m, d), mw = Dot(m, w);
+    const float A = Dot(d, d) - md * md / mm;
+    const float B = Dot(d, w) - md * mw / mm;
+    const float C = Dot(w, w) - mw * mw / mm - r * r;
+    if (C > 0) {
+        if (A <= 1e-12f || B >= 0) return kNone;  // never nearer the axis
+        const float disc = B * B - A * C;
+        if (disc < 0) return kNone;
+        const float t = (-B - std::sqrt(disc)) / A;
+        if (t > 1) return kNone;
+        const float s = (mw + t * md) / mm;
+        if (s < 0) return RaySphere(p, d, a, r);
+        if (s > 1) return RaySphere(p, d, b, r);
+        return t;
     }
-    return best;
+    // Starting inside the cylinder happens only in touch (callers start outside).
+    const float s = mw / mm;
+    if (A > 1e-12f && B < 0 && s >= 0 && s <= 1) return 0;
+    return std::min(RaySphere(p, d, a, r), RaySphere(p, d, b, r));
 }
 
 /// Earliest t in [0, 1] at which the line through a along u, moved by t d, comes within r of

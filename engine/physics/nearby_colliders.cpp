@@ -15,8 +15,9 @@ using namespace physics_detail;
 namespace {
 
 bool Disjoint(const Vec3& minA, const Vec3& maxA, const Vec3& minB, const Vec3& maxB) {
-    return maxA.x < minB.x || maxB.x < minA.x || maxA.y < minB.y || maxB.y < minA.y ||
-           maxA.z < minB.z || maxB.z < minA.z;
+    // Without early outs: the outcome is hard to predict, the six tests are cheap.
+    return (maxA.x < minB.x) | (maxB.x < minA.x) | (maxA.y < minB.y) | (maxB.y < minA.y) |
+           (maxA.z < minB.z) | (maxB.z < minA.z);
 }
 
 /// Whether sweep `wide` holds all of sweep `narrow` (same core and direction).
@@ -76,8 +77,12 @@ bool NearbyColliders::Raycast(const Vec3& origin, const Vec3& direction, float m
     float best = 2;
     const Candidate* found = nullptr;
     Vec3 normal{0, 0, 0};
+    const Vec3 mid = origin + motion * 0.5f;
     for (const Candidate& c : For(lo, hi)) {
         if (Disjoint(lo, hi, c.min, c.max)) continue;
+        const Vec3 apart = mid - c.boundCentre;
+        const float limit = 0.5f * maxDistance + c.boundRadius;
+        if (math::Dot(apart, apart) > limit * limit) continue;
         float fraction;
         Vec3 n;
         const Answer answer = RayPrimitive(origin, motion, c.primitive, fraction, n);
@@ -133,13 +138,14 @@ void NearbyColliders::Sweeps(const Vec3& a, const Vec3& b, const Vec3& direction
         // A wider, longer sweep that misses a convex shape proves the narrower, shorter one
         // misses it too: the widest goes first.
         bool missedWider = false;
+        const CoreGap gap = GapBetweenCores(a, b, c.primitive);
         for (std::size_t k = 0; k < queries.size(); ++k) {
             const std::size_t i = order[k];
             const SweepQuery& q = queries[i];
             if (missedWider) continue;
             SweepContact contact;
-            const Answer answer =
-                SweepCapsule(a, b, std::abs(q.radius), dir * q.maxDistance, c.primitive, contact);
+            const Answer answer = SweepCapsule(a, b, std::abs(q.radius), dir * q.maxDistance,
+                                               c.primitive, gap, contact);
             if (answer == Answer::Unknown) {
                 for (SweepQuery& each : queries) {
                     if (a == b)

@@ -35,9 +35,36 @@ float RaySphere(const Vec3& p, const Vec3& d, const Vec3& c, float r) {
     return t <= 1 ? t : kNone;
 }
 
+/// RayCapsule for a standing core, from `lo` up to the same place at height `hi`: the axis
+/// needs no projection.
+float RayStandingCapsule(const Vec3& p, const Vec3& d, const Vec3& lo, float hi, float r) {
+    const Vec3 top{lo.x, hi, lo.z};
+    if (hi - lo.y <= 1e-6f) return RaySphere(p, d, lo, r);
+    const float wx = p.x - lo.x, wz = p.z - lo.z;
+    const float A = d.x * d.x + d.z * d.z;
+    const float B = d.x * wx + d.z * wz;
+    const float C = wx * wx + wz * wz - r * r;
+    if (C > 0) {
+        if (A <= 1e-12f || B >= 0) return kNone;
+        const float disc = B * B - A * C;
+        if (disc < 0) return kNone;
+        const float t = (-B - std::sqrt(disc)) / A;
+        if (t > 1) return kNone;
+        const float y = p.y + t * d.y;
+        if (y < lo.y) return RaySphere(p, d, lo, r);
+        if (y > hi) return RaySphere(p, d, top, r);
+        return t;
+    }
+    if (A > 1e-12f && B < 0 && p.y >= lo.y && p.y <= hi) return 0;
+    return std::min(RaySphere(p, d, lo, r), RaySphere(p, d, top, r));
+}
+
 /// Earliest t in [0, 1] at which p + t d comes within r of the segment (a, b).
 float RayCapsule(const Vec3& p, const Vec3& d, const Vec3& a, const Vec3& b, float r) {
     const Vec3 m = b - a;
+    if (m.x == 0 && m.z == 0)
+        return a.y < b.y ? RayStandingCapsule(p, d, a, b.y, r)
+                         : RayStandingCapsule(p, d, b, a.y, r);
     const float mm = Dot(m, m);
     if (mm <= 1e-12f) return RaySphere(p, d, a, r);
     // The capsule lies inside the infinite cylinder around its core: where the ray enters
@@ -252,6 +279,24 @@ float CoreDistance(const Vec3& a, const Vec3& b, const Primitive& other, Vec3& o
         }
         return std::sqrt(ClosestSegmentSegment(a, b, other.a, other.b, onCapsule, onOther));
     }
+    if (a.x == b.x && a.z == b.z && other.rotation == Quat(1, 0, 0, 0)) {
+        // A standing core and an unturned box, a character and most of a scene: across, the
+        // core's place clamped to the box; in height, the points the general search settles
+        // on (the nearer end; else halfway from a to where the core leaves the box's height,
+        // or where it enters it).
+        const Vec3& h = other.half;
+        const float p = a.y - other.centre.y, q = b.y - other.centre.y;
+        float y;
+        if (p >= -h.y && p <= h.y)
+            y = 0.5f * (p + std::clamp(q, -h.y, h.y));
+        else if ((p > h.y && q > h.y) || (p < -h.y && q < -h.y))
+            y = std::fabs(p) < std::fabs(q) ? p : q;
+        else
+            y = std::clamp(p, -h.y, h.y);
+        onCapsule = {a.x, other.centre.y + y, a.z};
+        onOther = other.centre + glm::clamp(onCapsule - other.centre, -h, h);
+        return math::Distance(onCapsule, onOther);
+    }
     const BoxFrame frame = FrameOf(other);
     Vec3 s, c;
     const float d2 = ClosestSegmentBox(frame.ToLocal(a), frame.ToLocal(b), other.half, s, c);
@@ -301,6 +346,12 @@ float SweepCapsuleLocal(const Vec3& a, const Vec3& b, const Vec3& d, const Vec3&
     const float uu = Dot(u, u), vv = Dot(v, v);
     if (uu <= 1e-12f) return RayCapsule(a, d, c0, c1, R);
     if (vv <= 1e-12f) return RayCapsule(c0, -d, a, b, R);
+    if (u.x == 0 && u.z == 0 && v.x == 0 && v.z == 0) {
+        // Two standing cores, as below without the square root.
+        const float half = 0.5f * std::fabs(u.y);
+        return RayStandingCapsule((a + b) * 0.5f, d, {c0.x, std::min(c0.y, c1.y) - half, c0.z},
+                                  std::max(c0.y, c1.y) + half, R);
+    }
     const Vec3 n = Cross(u, v);
     if (Dot(n, n) <= 1e-10f * uu * vv) {
         // Parallel cores: the other core lengthened by this one's half, a point at its middle.
@@ -327,7 +378,8 @@ Primitive PrimitiveOf(const btCollisionShape& shapeRef, const btTransform& t) {
             const auto* box = static_cast<const btBoxShape*>(shape);
             p.kind = Primitive::Kind::Box;
             p.centre = ToVec(t.getOrigin());
-            p.rotation = ToQuat(t.getRotation());
+            // Most boxes stand unturned; the conversion to a quaternion is not free.
+            if (!(t.getBasis() == btMatrix3x3::getIdentity())) p.rotation = ToQuat(t.getRotation());
             p.half = ToVec(box->getHalfExtentsWithMargin());
             return p;
         }
@@ -358,22 +410,35 @@ void BoundingSphere(const Primitive& p, Vec3& centre, float& radius) {
         radius = math::Magnitude(p.half);
     } else {
         centre = (p.a + p.b) * 0.5f;
-        radius = 0.5f * math::Magnitude(p.b - p.a) + p.radius;
+        const bool standing = p.a.x == p.b.x && p.a.z == p.b.z;
+        radius =
+            0.5f * (standing ? std::fabs(p.b.y - p.a.y) : math::Magnitude(p.b - p.a)) + p.radius;
     }
+}
+
+CoreGap GapBetweenCores(const Vec3& a, const Vec3& b, const Primitive& other) {
+    CoreGap gap;
+    if (other.kind != Primitive::Kind::None)
+        gap.distance = CoreDistance(a, b, other, gap.onCapsule, gap.onOther);
+    return gap;
 }
 
 Answer SweepCapsule(const Vec3& a, const Vec3& b, float r, const Vec3& motion,
                     const Primitive& other, SweepContact& contact) {
+    return SweepCapsule(a, b, r, motion, other, GapBetweenCores(a, b, other), contact);
+}
+
+Answer SweepCapsule(const Vec3& a, const Vec3& b, float r, const Vec3& motion,
+                    const Primitive& other, const CoreGap& gap, SweepContact& contact) {
     if (other.kind == Primitive::Kind::None) return Answer::Unknown;
     const float reach = r + OtherRadius(other);
-    Vec3 onCapsule, onOther;
-    const float start = CoreDistance(a, b, other, onCapsule, onOther);
+    const float start = gap.distance;
     if (start <= reach) {
         // Already touching: a hit at the start when moving further in.
         if (start < kCoreContact) return Answer::Unknown;
-        const Vec3 n = (onCapsule - onOther) / start;
+        const Vec3 n = (gap.onCapsule - gap.onOther) / start;
         if (Dot(motion, n) >= 0) return Answer::Miss;
-        contact = {0, n, onOther + n * OtherRadius(other)};
+        contact = {0, n, gap.onOther + n * OtherRadius(other)};
         return Answer::Hit;
     }
     float t;
@@ -387,6 +452,7 @@ Answer SweepCapsule(const Vec3& a, const Vec3& b, float r, const Vec3& motion,
     if (!(t <= 1)) return Answer::Miss;
     t = std::max(t, 0.0f);
     const Vec3 at = motion * t;
+    Vec3 onCapsule, onOther;
     const float dist = CoreDistance(a + at, b + at, other, onCapsule, onOther);
     if (dist < kCoreContact) return Answer::Unknown;
     const Vec3 n = (onCapsule - onOther) / dist;

@@ -59,6 +59,17 @@ enum class Answer { Miss, Hit, Unknown };
 Answer SweepCapsule(const Vec3& a, const Vec3& b, float r, const Vec3& motion,
                     const Primitive& other, SweepContact& contact);
 
+/// The closest points of the core (a, b) and the core of `other` (a box's is all of it), for
+/// several sweeps of one core from one place.
+struct CoreGap {
+    float distance = 0;
+    Vec3 onCapsule{0, 0, 0}, onOther{0, 0, 0};
+};
+CoreGap GapBetweenCores(const Vec3& a, const Vec3& b, const Primitive& other);
+/// SweepCapsule from where the gap to `other` was measured.
+Answer SweepCapsule(const Vec3& a, const Vec3& b, float r, const Vec3& motion,
+                    const Primitive& other, const CoreGap& gap, SweepContact& contact);
+
 /// How far the capsule (a, b, r) must move to stop overlapping `other`: Hit with `direction`
 /// and `depth` when it overlaps by more than `slop`, Miss when it does not.
 Answer PenetrationOfCapsule(const Vec3& a, const Vec3& b, float r, const Primitive& other,

@@ -41,6 +41,7 @@ void NearbyColliders::SetFilter(LayerMask mask, QueryTriggerInteraction triggers
 }
 
 void NearbyColliders::Gather(const Bounds& region) {
+    lastOverlap_.valid = false;
     regionMin_ = region.min();
     regionMax_ = region.max();
     physics_->GatherCandidates(regionMin_, regionMax_, mask_, triggers_, ignore_, candidates_);
@@ -205,6 +206,29 @@ int NearbyColliders::OverlapCapsule(const Vec3& point1, const Vec3& point2, floa
     if (!Finite(point1) || !Finite(point2)) return 0;
     const Vec3 lo = glm::min(point1, point2) - Vec3(r), hi = glm::max(point1, point2) + Vec3(r);
     const std::vector<Candidate>& candidates = For(lo, hi);
+    // A move asks again from the same place whenever one of its pieces gets nowhere.
+    LastOverlap& last = lastOverlap_;
+    const bool memorable = &candidates == &candidates_;
+    if (memorable && last.valid && last.a == point1 && last.b == point2 && last.r == r &&
+        last.capacity == results.size()) {
+        std::copy(last.found.begin(), last.found.end(), results.begin());
+        return static_cast<int>(last.found.size());
+    }
+    const int count = FindOverlaps(point1, point2, r, lo, hi, candidates, results);
+    if (memorable) {
+        last.valid = true;
+        last.a = point1;
+        last.b = point2;
+        last.r = r;
+        last.capacity = results.size();
+        last.found.assign(results.begin(), results.begin() + count);
+    }
+    return count;
+}
+
+int NearbyColliders::FindOverlaps(const Vec3& point1, const Vec3& point2, float r, const Vec3& lo,
+                                  const Vec3& hi, const std::vector<Candidate>& candidates,
+                                  std::span<Collider*> results) {
     int count = 0;
     for (const Candidate& c : candidates) {
         if (Disjoint(lo, hi, c.min, c.max)) continue;

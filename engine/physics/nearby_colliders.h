@@ -70,6 +70,9 @@ class NearbyColliders {
                RaycastHit& hit);
     /// The nearest of the world's hits in `hits_` that is not the ignored collider.
     bool NearestOfWorld(RaycastHit& hit) const;
+    int FindOverlaps(const Vec3& point1, const Vec3& point2, float r, const Vec3& lo,
+                     const Vec3& hi, const std::vector<physics_detail::Candidate>& candidates,
+                     std::span<Collider*> results);
 
     PhysicsWorld* physics_;
     LayerMask mask_ = LayerMask::Everything();
@@ -82,6 +85,15 @@ class NearbyColliders {
     std::vector<physics_detail::Candidate> scratch_;
     std::vector<RaycastHit> hits_;
     std::vector<Collider*> overlapBuffer_;
+    /// The last overlap test answered from the gathered colliders, until the next gathering.
+    struct LastOverlap {
+        bool valid = false;
+        Vec3 a{0, 0, 0}, b{0, 0, 0};
+        float r = 0;
+        std::size_t capacity = 0;
+        std::vector<Collider*> found;
+    };
+    LastOverlap lastOverlap_;
 };
 
 }  // namespace survival

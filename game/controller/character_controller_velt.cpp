@@ -739,12 +739,13 @@ void CharacterControllerVelt::SmallAndBigCasts(const Vec3& top, const Vec3& bott
     smallHit = bigHit = false;
     if (IsEqualToZero(math::SqrMagnitude(direction))) return;
     // The small and the big capsule share their core and direction: one search serves both.
+    // A hit past the distance counts as none, so the sweeps stop there.
     const float r = scaledRadius();
     NearbyColliders::SweepQuery queries[2];
     queries[0].radius = r;
-    queries[0].maxDistance = smallDistance + r;
+    queries[0].maxDistance = smallDistance;
     queries[1].radius = r + skinWidth;
-    queries[1].maxDistance = bigDistance + r + skinWidth;
+    queries[1].maxDistance = bigDistance;
     nearby().Sweeps(top, bottom, direction, queries);
     smallHit = queries[0].found && queries[0].hit.distance <= smallDistance;
     bigHit = queries[1].found && queries[1].hit.distance <= bigDistance;
@@ -755,22 +756,20 @@ void CharacterControllerVelt::SmallAndBigCasts(const Vec3& top, const Vec3& bott
 bool CharacterControllerVelt::SmallSphereCast(const Vec3& direction, float distance,
                                               RaycastHit& hit, const Vec3& offset,
                                               bool useBottomSphere, const Vec3& position) {
-    const float extra = scaledRadius();
     const Vec3 centre = (useBottomSphere ? GetBottomSphereWorldPosition(position)
                                          : GetTopSphereWorldPosition(position)) +
                         offset;
-    return SweepSphere(centre, scaledRadius(), direction, distance + extra, hit) &&
+    return SweepSphere(centre, scaledRadius(), direction, distance, hit) &&
            hit.distance <= distance;
 }
 
 bool CharacterControllerVelt::BigSphereCast(const Vec3& direction, float distance,
                                             const Vec3& position, const Vec3& offset,
                                             bool useBottomSphere, RaycastHit& hit) {
-    const float extra = scaledRadius() + skinWidth;
     const Vec3 centre = (useBottomSphere ? GetBottomSphereWorldPosition(position)
                                          : GetTopSphereWorldPosition(position)) +
                         offset;
-    return SweepSphere(centre, scaledRadius() + skinWidth, direction, distance + extra, hit) &&
+    return SweepSphere(centre, scaledRadius() + skinWidth, direction, distance, hit) &&
            hit.distance <= distance;
 }
 

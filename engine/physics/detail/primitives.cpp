@@ -305,10 +305,6 @@ float CoreDistance(const Vec3& a, const Vec3& b, const Primitive& other, Vec3& o
     return std::sqrt(d2);
 }
 
-float OtherRadius(const Primitive& other) {
-    return other.kind == Primitive::Kind::Capsule ? other.radius : 0;
-}
-
 /// Earliest fraction at which the capsule touches the box, in the box's frame.
 float SweepBoxLocal(const Vec3& a, const Vec3& b, float r, const Vec3& d, const Vec3& h) {
     const Vec3 u = b - a;
@@ -431,14 +427,14 @@ Answer SweepCapsule(const Vec3& a, const Vec3& b, float r, const Vec3& motion,
 Answer SweepCapsule(const Vec3& a, const Vec3& b, float r, const Vec3& motion,
                     const Primitive& other, const CoreGap& gap, SweepContact& contact) {
     if (other.kind == Primitive::Kind::None) return Answer::Unknown;
-    const float reach = r + OtherRadius(other);
+    const float reach = r + RadiusOf(other);
     const float start = gap.distance;
     if (start <= reach) {
         // Already touching: a hit at the start when moving further in.
         if (start < kCoreContact) return Answer::Unknown;
         const Vec3 n = (gap.onCapsule - gap.onOther) / start;
         if (Dot(motion, n) >= 0) return Answer::Miss;
-        contact = {0, n, gap.onOther + n * OtherRadius(other)};
+        contact = {0, n, gap.onOther + n * RadiusOf(other)};
         return Answer::Hit;
     }
     float t;
@@ -456,7 +452,7 @@ Answer SweepCapsule(const Vec3& a, const Vec3& b, float r, const Vec3& motion,
     const float dist = CoreDistance(a + at, b + at, other, onCapsule, onOther);
     if (dist < kCoreContact) return Answer::Unknown;
     const Vec3 n = (onCapsule - onOther) / dist;
-    contact = {t, n, onOther + n * OtherRadius(other)};
+    contact = {t, n, onOther + n * RadiusOf(other)};
     return Answer::Hit;
 }
 
@@ -465,7 +461,7 @@ Answer PenetrationOfCapsule(const Vec3& a, const Vec3& b, float r, const Primiti
     if (other.kind == Primitive::Kind::None) return Answer::Unknown;
     Vec3 onCapsule, onOther;
     const float dist = CoreDistance(a, b, other, onCapsule, onOther);
-    const float overlap = r + OtherRadius(other) - dist;
+    const float overlap = r + RadiusOf(other) - dist;
     if (overlap <= slop) return Answer::Miss;
     if (dist < kCoreContact) return Answer::Unknown;
     direction = (onCapsule - onOther) / dist;
@@ -562,7 +558,7 @@ std::optional<std::optional<Penetration>> ClosedFormPenetration(const Primitive&
 
 bool CapsuleOverlaps(const Vec3& a, const Vec3& b, float r, const Primitive& other, float slop) {
     Vec3 onCapsule, onOther;
-    return CoreDistance(a, b, other, onCapsule, onOther) < r + OtherRadius(other) - slop;
+    return CoreDistance(a, b, other, onCapsule, onOther) < r + RadiusOf(other) - slop;
 }
 
 }  // namespace survival::physics_detail

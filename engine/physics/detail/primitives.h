@@ -33,6 +33,11 @@ struct Primitive {
     float radius = 0;
 };
 
+/// How far the surface lies beyond the core (a box's core is all of it).
+inline float RadiusOf(const Primitive& primitive) {
+    return primitive.kind == Primitive::Kind::Capsule ? primitive.radius : 0;
+}
+
 /// The primitive of a collision object where it stands; kind None for any other shape.
 Primitive PrimitiveOf(const btCollisionObject& object);
 /// The same for a shape placed at `transform`.

@@ -110,7 +110,8 @@ void NearbyColliders::Sweeps(const Vec3& a, const Vec3& b, const Vec3& direction
                              std::span<SweepQuery> queries) {
     for (SweepQuery& q : queries)
         q.found = false;
-    const Vec3 dir = math::Normalized(direction);
+    // Callers mostly pass unit directions, which normalising again leaves as they are.
+    const Vec3 dir = glm::dot(direction, direction) == 1 ? direction : math::Normalized(direction);
     if (dir == Vec3(0) || !Finite(a) || !Finite(b)) return;
     float r = 0, length = 0;
     for (const SweepQuery& q : queries) {

@@ -578,7 +578,11 @@ void PhysicsWorld::SetColliderPosition(Collider& collider, const Vec3& position)
     if (!synced || !body || body->carriesOthers) return;
     const ShapePose pose = collider.pose();
     if (pose.scale != body->pose.scale) return;  // a new shape: the full sync builds it
-    impl_->Place(*body, pose);
+    // A move that ends where it began leaves the broadphase as it is.
+    if (Impl::Same(pose, body->pose))
+        Impl::RememberLocal(*body);
+    else
+        impl_->Place(*body, pose);
     impl_->syncedVersion = world_->transformVersion();
 }
 

@@ -188,7 +188,8 @@ void CharacterControllerVelt::MoveObjectTo(const Vec3& position) {
 
 NearbyColliders& CharacterControllerVelt::nearby() {
     if (!nearby_) nearby_ = std::make_unique<NearbyColliders>(physics());
-    nearby_->SetFilter(collisionLayerMask, triggerQuery, m_CapsuleCollider);
+    // The settings cannot change while a move runs: the filter was set as it began.
+    if (!moving_) nearby_->SetFilter(collisionLayerMask, triggerQuery, m_CapsuleCollider);
     return *nearby_;
 }
 
@@ -291,14 +292,15 @@ void CharacterControllerVelt::MoveInternal(const Vec3& moveVector, bool slideWhe
     {
         // Neither the capsule's size nor the object's turn changes during a move.
         moveGeometry_ = {scaledRadius(), scaledHeight(), transformedCenter()};
+        NearbyColliders& queries = nearby();
         moving_ = true;
         // Every query of the move lies within reach of where it starts.
         const float reach = math::Magnitude(moveVector) + stepOffset +
                             2 * (scaledRadius() + skinWidth) + k_MoveRegionMargin;
         const Vec3 top = GetTopSphereWorldPosition(m_StartPosition);
         const Vec3 bottom = GetBottomSphereWorldPosition(m_StartPosition);
-        nearby().Gather(Bounds::FromMinMax(glm::min(top, bottom) - Vec3(reach),
-                                           glm::max(top, bottom) + Vec3(reach)));
+        queries.Gather(Bounds::FromMinMax(glm::min(top, bottom) - Vec3(reach),
+                                          glm::max(top, bottom) + Vec3(reach)));
         MoveLoop(moveVector, tryToStickToGround, slideWhenMovingDown, doNotStepOffset);
         if (StepClimbedTooHigh()) {
             // A step that comes down on the edge of a ledge higher than the step height

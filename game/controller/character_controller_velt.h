@@ -125,8 +125,9 @@ class CharacterControllerVelt : public Component {
     static constexpr float k_MaxAngleToUseRaycastNormal = 5;
     static constexpr float k_RaycastScaleDistance = 2;
     static constexpr float k_SlopeCheckDistanceMultiplier = 5;
-    /// Room around a move's reach for the confirmation rays, which look past what they hit.
-    static constexpr float k_MoveRegionMargin = 0.5f;
+    /// Room around a move's reach for most confirmation rays, which look past what they hit
+    /// (a longer one gathers for itself); a wider room costs every query of the move.
+    static constexpr float k_MoveRegionMargin = 0.2f;
 
     CharacterControllerVelt();
     ~CharacterControllerVelt() override;

@@ -248,8 +248,8 @@ struct BoxFrame {
 };
 
 BoxFrame FrameOf(const Primitive& box) {
-    return {box.centre, box.rotation, glm::conjugate(box.rotation),
-            box.rotation != Quat(1, 0, 0, 0)};
+    const bool turned = box.rotation != Quat(1, 0, 0, 0);
+    return {box.centre, box.rotation, turned ? glm::conjugate(box.rotation) : box.rotation, turned};
 }
 
 /// The closest points between the capsule's core and the other shape's core (a box has none;
@@ -339,15 +339,15 @@ float SweepBoxLocal(const Vec3& a, const Vec3& b, float r, const Vec3& d, const 
 float SweepCapsuleLocal(const Vec3& a, const Vec3& b, const Vec3& d, const Vec3& c0, const Vec3& c1,
                         float R) {
     const Vec3 u = b - a, v = c1 - c0;
-    const float uu = Dot(u, u), vv = Dot(v, v);
-    if (uu <= 1e-12f) return RayCapsule(a, d, c0, c1, R);
-    if (vv <= 1e-12f) return RayCapsule(c0, -d, a, b, R);
     if (u.x == 0 && u.z == 0 && v.x == 0 && v.z == 0) {
-        // Two standing cores, as below without the square root.
+        // Two standing cores (or spheres), as the parallel cores below without the square root.
         const float half = 0.5f * std::fabs(u.y);
         return RayStandingCapsule((a + b) * 0.5f, d, {c0.x, std::min(c0.y, c1.y) - half, c0.z},
                                   std::max(c0.y, c1.y) + half, R);
     }
+    const float uu = Dot(u, u), vv = Dot(v, v);
+    if (uu <= 1e-12f) return RayCapsule(a, d, c0, c1, R);
+    if (vv <= 1e-12f) return RayCapsule(c0, -d, a, b, R);
     const Vec3 n = Cross(u, v);
     if (Dot(n, n) <= 1e-10f * uu * vv) {
         // Parallel cores: the other core lengthened by this one's half, a point at its middle.
@@ -487,8 +487,8 @@ Answer RayPrimitive(const Vec3& origin, const Vec3& motion, const Primitive& oth
     if (other.kind == Primitive::Kind::None) return Answer::Unknown;
     if (other.kind == Primitive::Kind::Capsule) {
         Vec3 onCore, unused;
-        if (std::sqrt(ClosestSegmentSegment(origin, origin, other.a, other.b, unused, onCore)) <=
-            other.radius)
+        if (ClosestSegmentSegment(origin, origin, other.a, other.b, unused, onCore) <=
+            other.radius * other.radius)
             return Answer::Miss;  // starts inside
         const float t = RayCapsule(origin, motion, other.a, other.b, other.radius);
         if (!(t <= 1)) return Answer::Miss;

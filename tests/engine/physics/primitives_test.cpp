@@ -1,6 +1,6 @@
 // The closed-form sweeps against the closed-form overlap test: a sweep's first contact is where
 // the moving capsule starts to overlap, and before it nothing overlaps; a miss overlaps nowhere.
-// Random capsules, spheres, turned boxes and capsules cover every feature pair.
+// Random capsules, spheres, turned boxes and capsules cover every feature pair; rays likewise.
 
 #include <cmath>
 #include <random>
@@ -76,6 +76,55 @@ TEST(ClosedFormSweeps, FirstContactIsWhereOverlapBegins) {
             for (int k = 0; k <= kSamples; ++k)
                 ASSERT_FALSE(OverlapsAt(m, motion, float(k) / kSamples, other))
                     << i << " overlaps at " << float(k) / kSamples;
+        }
+    }
+    EXPECT_GT(hits, 500);
+    EXPECT_GT(misses, 200);
+}
+
+TEST(ClosedFormSweeps, RayHitsWhereItFirstEntersTheShape) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> unit(-1, 1), size(0.1f, 1.5f);
+    auto vec = [&] { return Vec3(unit(random), unit(random), unit(random)); };
+    // A point: a sphere too small to matter (a box's inside is at distance 0).
+    auto inside = [](const Vec3& p, const Primitive& other) {
+        return CapsuleOverlaps(p, p, 1e-6f, other, 0);
+    };
+    int hits = 0, misses = 0;
+    for (int i = 0; i < 3000; ++i) {
+        Primitive other;
+        if (i % 3 == 0) {
+            other.kind = Primitive::Kind::Box;
+            other.half = Vec3(size(random), size(random), size(random));
+        } else {
+            // Standing capsules (a character), spheres and any other.
+            other.kind = Primitive::Kind::Capsule;
+            other.a = vec() * 0.8f;
+            other.b = i % 3 == 1 ? other.a + Vec3(0, size(random), 0)
+                                 : (i % 5 == 0 ? other.a : vec() * 0.8f);
+            other.radius = size(random) * 0.5f;
+        }
+        const Vec3 origin = vec() * 4.0f;
+        if (inside(origin, other)) continue;
+        const Vec3 motion = (vec() * 1.5f - origin) * 1.5f;
+        const float slack = kSlack / math::Magnitude(motion);
+        float fraction;
+        Vec3 normal;
+        const Answer answer = RayPrimitive(origin, motion, other, fraction, normal);
+        ASSERT_NE(answer, Answer::Unknown) << i;
+        const float end = answer == Answer::Hit ? fraction : 1;
+        for (int k = 0; k <= kSamples; ++k) {
+            const float t = end * k / kSamples;
+            if (t < end - slack) {
+                ASSERT_FALSE(inside(origin + motion * t, other)) << i << " at " << t;
+            }
+        }
+        if (answer == Answer::Hit) {
+            ++hits;
+            EXPECT_TRUE(inside(origin + motion * std::min(fraction + slack, 1.0f), other)) << i;
+            EXPECT_NEAR(math::Magnitude(normal), 1, 1e-4f) << i;
+        } else {
+            ++misses;
         }
     }
     EXPECT_GT(hits, 500);

@@ -36,6 +36,11 @@ bool IsMoveVectorAlmostZero(const Vec3& v, float threshold) {
     return std::fabs(v.x) <= threshold && std::fabs(v.y) <= threshold &&
            std::fabs(v.z) <= threshold;
 }
+/// math::Normalized(v), with v's length (math::Magnitude) from the same square root.
+Vec3 DirectionOf(const Vec3& v, float& length) {
+    length = math::Magnitude(v);
+    return length > math::kNormalizeEpsilon ? v / length : vec3::zero;
+}
 bool HasHorizontal(const Vec3& v) {
     return NotEqualToZero(v.x) || NotEqualToZero(v.z);
 }
@@ -413,8 +418,8 @@ void CharacterControllerVelt::MoveLoop(const Vec3& moveVector, bool tryToStickTo
 
 bool CharacterControllerVelt::MoveMajorStep(Vec3& moveVector, bool canSlide, bool tryGrounding,
                                             Vec3& position) {
-    const Vec3 direction = math::Normalized(moveVector);
-    const float distance = math::Magnitude(moveVector);
+    float distance;
+    const Vec3 direction = DirectionOf(moveVector, distance);
     bool smallHit, bigHit;
     RaycastHit smallHitInfo, bigHitInfo;
     CapsuleCast(direction, distance, position, vec3::zero, smallHit, smallHitInfo, bigHit,
@@ -504,8 +509,8 @@ bool CharacterControllerVelt::StepClimbedTooHigh() const {
 
 bool CharacterControllerVelt::CanStepOffset(const Vec3& moveVectorHorizontal) {
     const Vec3 position = transform().position();
-    const Vec3 direction = math::Normalized(moveVectorHorizontal);
-    const float distance = math::Magnitude(moveVectorHorizontal);
+    float distance;
+    const Vec3 direction = DirectionOf(moveVectorHorizontal, distance);
     bool smallHit, bigHit;
     RaycastHit smallHitInfo, bigHitInfo;
     // Only an obstacle at the feet is stepped over.
@@ -518,8 +523,8 @@ bool CharacterControllerVelt::CanStepOffset(const Vec3& moveVectorHorizontal) {
     // The probe's length is the move's length times the radius, so it reaches farther for
     // longer moves (see the step-probe tests).
     const Vec3 probe = moveVectorHorizontal * scaledRadius();
-    const Vec3 probeDirection = math::Normalized(probe);
-    const float probeLength = math::Magnitude(probe);
+    float probeLength;
+    const Vec3 probeDirection = DirectionOf(probe, probeLength);
     const Vec3 raised = vec3::up * lift;
     SmallAndBigCasts(GetTopSphereWorldPosition(position) + raised,
                      GetBottomSphereWorldPosition(position) + raised, probeDirection,
@@ -531,8 +536,8 @@ bool CharacterControllerVelt::CanStepOffset(const Vec3& moveVectorHorizontal) {
 
 bool CharacterControllerVelt::CheckSteepSlopeAhead(const Vec3& moveVector,
                                                    bool alsoCheckForStepOffset) {
-    const Vec3 direction = math::Normalized(moveVector);
-    const float distance = math::Magnitude(moveVector);
+    float distance;
+    const Vec3 direction = DirectionOf(moveVector, distance);
     if (CheckSteepSlopAhead(direction, distance, vec3::zero)) return true;
     if (!alsoCheckForStepOffset || !isLocalHuman) return false;
     return CheckSteepSlopAhead(direction, std::max(distance, k_MinCheckSteepSlopeAheadDistance),

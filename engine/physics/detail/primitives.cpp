@@ -253,9 +253,9 @@ BoxFrame FrameOf(const Primitive& box) {
 }
 
 /// The closest points between the capsule's core and the other shape's core (a box has none;
-/// its surface is its core) and the sum of the radii beyond them.
-float CoreDistance(const Vec3& a, const Vec3& b, const Primitive& other, Vec3& onCapsule,
-                   Vec3& onOther) {
+/// its surface is its core) and their squared distance: most callers only compare it.
+float SquaredCoreDistance(const Vec3& a, const Vec3& b, const Primitive& other, Vec3& onCapsule,
+                          Vec3& onOther) {
     if (other.kind == Primitive::Kind::Capsule) {
         if (a.x == b.x && a.z == b.z && other.a.x == other.b.x && other.a.z == other.b.z) {
             // Two standing cores, the usual pair of characters: their heights overlap, or the
@@ -275,9 +275,9 @@ float CoreDistance(const Vec3& a, const Vec3& b, const Primitive& other, Vec3& o
             }
             onCapsule = {a.x, y, a.z};
             onOther = {other.a.x, otherY, other.a.z};
-            return math::Distance(onCapsule, onOther);
+            return math::SqrMagnitude(onCapsule - onOther);
         }
-        return std::sqrt(ClosestSegmentSegment(a, b, other.a, other.b, onCapsule, onOther));
+        return ClosestSegmentSegment(a, b, other.a, other.b, onCapsule, onOther);
     }
     if (a.x == b.x && a.z == b.z && other.rotation == Quat(1, 0, 0, 0)) {
         // A standing core and an unturned box, a character and most of a scene: across, the
@@ -295,14 +295,19 @@ float CoreDistance(const Vec3& a, const Vec3& b, const Primitive& other, Vec3& o
             y = std::clamp(p, -h.y, h.y);
         onCapsule = {a.x, other.centre.y + y, a.z};
         onOther = other.centre + glm::clamp(onCapsule - other.centre, -h, h);
-        return math::Distance(onCapsule, onOther);
+        return math::SqrMagnitude(onCapsule - onOther);
     }
     const BoxFrame frame = FrameOf(other);
     Vec3 s, c;
     const float d2 = ClosestSegmentBox(frame.ToLocal(a), frame.ToLocal(b), other.half, s, c);
     onCapsule = frame.ToWorld(s);
     onOther = frame.ToWorld(c);
-    return std::sqrt(d2);
+    return d2;
+}
+
+float CoreDistance(const Vec3& a, const Vec3& b, const Primitive& other, Vec3& onCapsule,
+                   Vec3& onOther) {
+    return std::sqrt(SquaredCoreDistance(a, b, other, onCapsule, onOther));
 }
 
 /// Earliest fraction at which the capsule touches the box, in the box's frame.
@@ -415,7 +420,7 @@ void BoundingSphere(const Primitive& p, Vec3& centre, float& radius) {
 CoreGap GapBetweenCores(const Vec3& a, const Vec3& b, const Primitive& other) {
     CoreGap gap;
     if (other.kind != Primitive::Kind::None)
-        gap.distance = CoreDistance(a, b, other, gap.onCapsule, gap.onOther);
+        gap.squaredDistance = SquaredCoreDistance(a, b, other, gap.onCapsule, gap.onOther);
     return gap;
 }
 
@@ -428,9 +433,9 @@ Answer SweepCapsule(const Vec3& a, const Vec3& b, float r, const Vec3& motion,
                     const Primitive& other, const CoreGap& gap, SweepContact& contact) {
     if (other.kind == Primitive::Kind::None) return Answer::Unknown;
     const float reach = r + RadiusOf(other);
-    const float start = gap.distance;
-    if (start <= reach) {
+    if (gap.squaredDistance <= reach * reach) {
         // Already touching: a hit at the start when moving further in.
+        const float start = std::sqrt(gap.squaredDistance);
         if (start < kCoreContact) return Answer::Unknown;
         const Vec3 n = (gap.onCapsule - gap.onOther) / start;
         if (Dot(motion, n) >= 0) return Answer::Miss;
@@ -558,7 +563,8 @@ std::optional<std::optional<Penetration>> ClosedFormPenetration(const Primitive&
 
 bool CapsuleOverlaps(const Vec3& a, const Vec3& b, float r, const Primitive& other, float slop) {
     Vec3 onCapsule, onOther;
-    return CoreDistance(a, b, other, onCapsule, onOther) < r + RadiusOf(other) - slop;
+    const float limit = r + RadiusOf(other) - slop;
+    return limit > 0 && SquaredCoreDistance(a, b, other, onCapsule, onOther) < limit * limit;
 }
 
 }  // namespace survival::physics_detail

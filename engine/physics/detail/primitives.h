@@ -67,7 +67,7 @@ Answer SweepCapsule(const Vec3& a, const Vec3& b, float r, const Vec3& motion,
 /// The closest points of the core (a, b) and the core of `other` (a box's is all of it), for
 /// several sweeps of one core from one place.
 struct CoreGap {
-    float distance = 0;
+    float squaredDistance = 0;
     Vec3 onCapsule{0, 0, 0}, onOther{0, 0, 0};
 };
 CoreGap GapBetweenCores(const Vec3& a, const Vec3& b, const Primitive& other);

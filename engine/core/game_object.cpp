@@ -41,6 +41,7 @@ void GameObject::Attach(std::unique_ptr<Component> owned) {
     Component& component = *owned;
     component.object_ = this;
     components_.push_back(std::move(owned));
+    ComponentsChanged();
     world_->RegisterComponent(component);
     if (constructed_ && !destroying_ && activeInHierarchy()) {
         component.awoken_ = true;

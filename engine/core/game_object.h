@@ -14,6 +14,12 @@ namespace survival {
 class Component;
 class World;
 
+namespace detail {
+/// One address per type, naming it in GameObject's kept lookups.
+template <class T>
+inline constexpr char kLookupKey = 0;
+}  // namespace detail
+
 /// Makes a component of type T (defined with Component).
 template <class T, class... Args>
 std::unique_ptr<T> MakeComponent(Args&&... args);
@@ -57,12 +63,21 @@ class GameObject {
     /// Adds an already-made component (used by templates).
     Component& AddComponent(std::unique_ptr<Component> component);
 
-    /// First component that is a T (classes and interfaces alike), or nullptr.
+    /// First component that is a T (classes and interfaces alike), or nullptr. The answer is
+    /// kept until a component comes or goes, since many look up the same types every frame.
     template <class T>
     T* GetComponent() const {
+        const void* type = &detail::kLookupKey<T>;
+        for (const Lookup& lookup : lookups_)
+            if (lookup.type == type) return static_cast<T*>(lookup.found);
+        T* found = nullptr;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsGone(*c)) return t;
-        return nullptr;
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsGone(*c)) {
+                found = t;
+                break;
+            }
+        lookups_.push_back({type, found});
+        return found;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
@@ -115,6 +130,8 @@ class GameObject {
             child->gameObject().CollectInChildren(found, includeInactive);
     }
     static bool IsGone(const Component& component);
+    /// Forgets the kept lookups: a component came, or one is gone.
+    void ComponentsChanged() { lookups_.clear(); }
     void Attach(std::unique_ptr<Component> component);
     void OnHierarchyActiveChanged(bool wasActive);
     void PropagateActive(bool active);
@@ -131,6 +148,11 @@ class GameObject {
     bool destroying_ = false;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
+    struct Lookup {
+        const void* type;
+        void* found;  // a T*, or nullptr when the object has none
+    };
+    mutable std::vector<Lookup> lookups_;
 };
 
 }  // namespace survival

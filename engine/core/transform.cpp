@@ -34,7 +34,12 @@ Vec3 Transform::lossyScale() const {
 }
 
 void Transform::Changed() {
-    ++owner_->world().transformVersion_;
+    World& world = owner_->world();
+    ++world.transformVersion_;
+    if (!listedMoved_) {
+        listedMoved_ = true;
+        world.movedTransforms_.push_back(this);
+    }
 }
 
 void Transform::SetPosition(const Vec3& position) {

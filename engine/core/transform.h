@@ -97,7 +97,8 @@ class Transform {
   private:
     friend class World;
     void DetachFromParent();
-    /// Counts the change in the world's transform version (pose caches look again).
+    /// Counts the change in the world's transform version and lists the transform among the
+    /// moved ones, once until they are taken.
     void Changed();
 
     GameObject* owner_;
@@ -106,6 +107,7 @@ class Transform {
     Vec3 localScale_{1, 1, 1};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    bool listedMoved_ = false;
 };
 
 }  // namespace survival

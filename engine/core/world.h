@@ -90,6 +90,10 @@ class World {
     /// Rises whenever any transform of this world changes, so pose caches (physics) can tell
     /// cheaply whether to look again.
     uint64_t transformVersion() const { return transformVersion_; }
+    /// Moves into `moved` (cleared first) every transform changed since the last call, each
+    /// once; a moved parent stands for its children. One consumer takes them (the physics,
+    /// to bring only what moved in step); a destroyed object's transform is never handed out.
+    void TakeMovedTransforms(std::vector<Transform*>& moved);
     /// Rises whenever a component is added or removed or an object changes parent, so caches
     /// of what sits on an object (the physics' trigger receivers) can tell when to look again.
     uint64_t componentVersion() const { return componentVersion_; }
@@ -165,6 +169,7 @@ class World {
     double clockStart_ = 0;
     double fixedAccumulator_ = 0;
     uint64_t transformVersion_ = 0;
+    std::vector<Transform*> movedTransforms_;
     uint64_t componentVersion_ = 0;
     LayerTable layers_;
     TimerScheduler timers_;

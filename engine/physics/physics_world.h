@@ -108,9 +108,8 @@ class PhysicsWorld final : public WorldSystem {
                                                   const Quat& rotationA, const Collider& b,
                                                   const Vec3& positionB, const Quat& rotationB);
 
-    /// Moves the object of `collider` to `position`. When nothing else moved since the last
-    /// sync and no other collider rides on that object, only its collision object is brought
-    /// in step, instead of every one at the next query (a character's move).
+    /// Moves the object of `collider` to `position` (a character's move); like any transform
+    /// change, only what moved is brought in step at the next query.
     void SetColliderPosition(Collider& collider, const Vec3& position);
     /// Brings every collision object to its transform now (queries do this by themselves).
     void SyncTransforms();

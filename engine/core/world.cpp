@@ -275,6 +275,7 @@ void World::ProcessDestruction() {
                 if (it->get() == c) {
                     removedComponents.push_back(std::move(*it));
                     list.erase(it);
+                    ++owner.removedComponents_;
                     break;
                 }
         }

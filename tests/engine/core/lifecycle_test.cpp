@@ -218,9 +218,12 @@ TEST(Lifecycle, LookupsSeeComponentsThatComeAndGo) {
     EXPECT_EQ(object.GetComponent<Target>(), &first);
     EXPECT_EQ(object.GetComponent<IDamageable>(), &first);
     Target& second = object.AddComponent<Target>();
+    Ref<Target> firstRef = first, secondRef = second;
     world.Destroy(first);
     EXPECT_EQ(object.GetComponent<Target>(), &first) << "removed at the end of the frame";
     world.Step();
+    EXPECT_FALSE(firstRef);
+    EXPECT_EQ(secondRef.Get(), &second) << "a handle outlives the removal of another";
     EXPECT_EQ(object.GetComponent<Target>(), &second);
     EXPECT_EQ(object.GetComponent<IDamageable>(), &second);
     // A lookup up the hierarchy follows a new parent.

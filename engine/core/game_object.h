@@ -8,17 +8,12 @@
 
 #include "engine/core/ref.h"
 #include "engine/core/transform.h"
+#include "engine/core/type_key.h"
 
 namespace survival {
 
 class Component;
 class World;
-
-namespace detail {
-/// One address per type, naming it in GameObject's kept lookups.
-template <class T>
-inline constexpr char kLookupKey = 0;
-}  // namespace detail
 
 /// Makes a component of type T (defined with Component).
 template <class T, class... Args>
@@ -67,7 +62,7 @@ class GameObject {
     /// kept until a component comes or goes, since many look up the same types every frame.
     template <class T>
     T* GetComponent() const {
-        const void* type = &detail::kLookupKey<T>;
+        const void* type = detail::TypeKey<T>();
         for (const Lookup& lookup : lookups_)
             if (lookup.type == type) return static_cast<T*>(lookup.found);
         T* found = nullptr;

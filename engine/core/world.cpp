@@ -320,6 +320,9 @@ void World::ProcessDestruction() {
             std::erase_if(list, [](const Component* c) { return c->destroyed_; });
         std::erase_if(pendingStarts_, [](const Component* c) { return c->destroyed_; });
     }
+    // Children go before their parents, so that a component's last words can still look up.
+    while (!graveyard.empty())
+        graveyard.pop_back();
 }
 
 }  // namespace survival

@@ -369,12 +369,15 @@ struct PhysicsWorld::Impl {
             SyncBelow(*t);
     }
 
+    /// Each body watches its transform, so the walk leaves out what carries none.
     void SyncBelow(const Transform& t) {
-        if (auto on = bodiesOn.find(&t.gameObject()); on != bodiesOn.end())
-            for (Body* body = on->second; body; body = body->nextOnObject)
-                SyncBody(*body);
+        if (t.ownWatches() > 0)
+            if (auto on = bodiesOn.find(&t.gameObject()); on != bodiesOn.end())
+                for (Body* body = on->second; body; body = body->nextOnObject)
+                    SyncBody(*body);
+        if (t.watches() == t.ownWatches()) return;
         for (const Transform* child : t.children())
-            SyncBelow(*child);
+            if (child->watches() > 0) SyncBelow(*child);
     }
 
     void SyncBody(Body& body) {
@@ -427,6 +430,7 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(&world), impl_(std::make_uniqu
 PhysicsWorld::~PhysicsWorld() {
     for (auto& body : impl_->bodies) {
         impl_->bullet.removeCollisionObject(body->object.get());
+        body->collider->transform().Unwatch();
         body->collider->body_ = nullptr;
         if (body->rigidbody) body->rigidbody->body_ = nullptr;
     }
@@ -512,6 +516,7 @@ void PhysicsWorld::Add(Collider& collider) {
     } else {
         impl_->bullet.addCollisionObject(body->object.get(), group, mask);
     }
+    collider.transform().Watch();
     Body*& onObject = impl_->bodiesOn[&collider.gameObject()];
     body->nextOnObject = onObject;
     onObject = body.get();
@@ -535,6 +540,7 @@ void PhysicsWorld::Remove(Collider& collider) {
     } else {
         impl_->bullet.removeCollisionObject(body->object.get());
     }
+    collider.transform().Unwatch();
     auto on = impl_->bodiesOn.find(&collider.gameObject());
     for (Body** link = &on->second; *link; link = &(*link)->nextOnObject)
         if (*link == body) {
@@ -907,6 +913,27 @@ int PhysicsWorld::OverlapCapsule(const Vec3& point1, const Vec3& point2, float r
 }
 
 // --- candidates for closed-form queries ------------------------------------------------------
+
+int PhysicsWorld::OverlapBounds(const Vec3& min, const Vec3& max, std::span<Collider*> results,
+                                LayerMask mask, QueryTriggerInteraction triggers) {
+    SyncTransforms();
+    struct Collect : btBroadphaseAabbCallback {
+        Filter filter;
+        std::span<Collider*> results;
+        int count = 0;
+        bool process(const btBroadphaseProxy* proxy) override {
+            Collider* collider =
+                filter.Accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            if (collider && count < static_cast<int>(results.size()))
+                results[static_cast<std::size_t>(count++)] = collider;
+            return true;
+        }
+    } collect;
+    collect.filter = {mask, TriggersOn(triggers, queriesHitTriggers)};
+    collect.results = results;
+    impl_->broadphase.aabbTest(ToBt(min), ToBt(max), collect);
+    return collect.count;
+}
 
 void PhysicsWorld::GatherCandidates(const Vec3& min, const Vec3& max, LayerMask mask,
                                     QueryTriggerInteraction triggers, const Collider* ignore,

@@ -101,6 +101,13 @@ class PhysicsWorld final : public WorldSystem {
                        std::span<Collider*> results, LayerMask mask = LayerMask::Everything(),
                        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
+    /// Every collider whose broadphase box touches the box [min, max], each once: a few more
+    /// than OverlapBox finds there, with no shape test, for a caller that measures the shapes
+    /// it finds itself.
+    int OverlapBounds(const Vec3& min, const Vec3& max, std::span<Collider*> results,
+                      LayerMask mask = LayerMask::Everything(),
+                      QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+
     /// How far collider `a`, placed at (positionA, rotationA), must move to stop overlapping
     /// `b` placed at (positionB, rotationB); nullopt when they do not overlap. A concave
     /// collider yields one vector, not one per triangle.

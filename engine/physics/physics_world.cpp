@@ -290,6 +290,17 @@ struct PhysicsWorld::Impl {
     std::vector<Pair> lastPairs;
     std::vector<Collider*> touching;
     std::vector<Body*> triggers;
+    /// What a trigger that leaves out the static world can meet, gathered once per step:
+    /// the solid bodies that are not static by the low x of their boxes, and the moving
+    /// triggers that pair with triggers. One sorted list serves every such trigger, where a
+    /// search of the broadphase's tree per trigger walks the whole static world's boxes.
+    struct Mover {
+        float minX;
+        Body* body;
+    };
+    std::vector<Mover> movers;
+    std::vector<Body*> movingTriggers;
+    float widestMover = 0;
     /// A collider left the physics since the last trigger step: the last pairs may name one
     /// that is gone.
     bool removedAny = false;
@@ -390,6 +401,46 @@ struct PhysicsWorld::Impl {
             if (shape) body.object->setCollisionShape(shape);
         }
         Place(body, pose);
+    }
+
+    void GatherMovers() {
+        movers.clear();
+        movingTriggers.clear();
+        widestMover = 0;
+        for (auto& body : bodies) {
+            if (body->kind == BodyKind::Static) continue;
+            const btBroadphaseProxy& proxy = *body->object->getBroadphaseHandle();
+            if (body->collider->isTrigger) {
+                if (body->collider->triggersWithTriggers) movingTriggers.push_back(body.get());
+                continue;
+            }
+            movers.push_back({proxy.m_aabbMin.x(), body.get()});
+            widestMover = std::max(widestMover, proxy.m_aabbMax.x() - proxy.m_aabbMin.x());
+        }
+        std::sort(movers.begin(), movers.end(),
+                  [](const Mover& a, const Mover& b) { return a.minX < b.minX; });
+    }
+
+    /// What `contactTest` would report for `trigger`, which leaves out the static world.
+    void MeetMovers(Body& trigger, Overlaps& overlaps) {
+        const btBroadphaseProxy& own = *trigger.object->getBroadphaseHandle();
+        const btVector3& lo = own.m_aabbMin;
+        const btVector3& hi = own.m_aabbMax;
+        auto meet = [&](Body& other) {
+            btBroadphaseProxy* proxy = other.object->getBroadphaseHandle();
+            if (&other == &trigger ||
+                !TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax))
+                return;
+            if (overlaps.needsCollision(proxy))
+                bullet.contactPairTest(trigger.object.get(), other.object.get(), overlaps);
+        };
+        auto first = std::lower_bound(movers.begin(), movers.end(), lo.x() - widestMover,
+                                      [](const Mover& m, float x) { return m.minX < x; });
+        for (auto it = first; it != movers.end() && it->minX <= hi.x(); ++it)
+            meet(*it->body);
+        if (trigger.collider->triggersWithTriggers)
+            for (Body* other : movingTriggers)
+                meet(*other);
     }
 
     /// Cuts an unbounded cast to where it leaves the box around everything (plus `pad`), so
@@ -624,6 +675,7 @@ void PhysicsWorld::FixedStep(float dt) {
               [](const Body* x, const Body* y) { return x->collider < y->collider; });
     std::vector<Impl::Pair>& pairs = m.pairs;
     pairs.clear();
+    if (!m.triggers.empty()) m.GatherMovers();
     for (Body* body : m.triggers) {
         Collider* self = body->collider;
         Filter filter{LayerMask::Everything(), self->triggersWithTriggers, body->object.get()};
@@ -635,7 +687,10 @@ void PhysicsWorld::FixedStep(float dt) {
         overlaps.triggerStatic = body->kind == BodyKind::Static;
         const auto [begin, end] = m.ReceiversOf(*self);
         if (begin == end) overlaps.receivers = &m;
-        m.bullet.contactTest(body->object.get(), overlaps);
+        if (self->triggersWithStatic)
+            m.bullet.contactTest(body->object.get(), overlaps);
+        else
+            m.MeetMovers(*body, overlaps);
         std::sort(m.touching.begin(), m.touching.end());
         const Ref<Collider> selfRef(self);
         for (Collider* other : m.touching)

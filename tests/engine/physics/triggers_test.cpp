@@ -170,5 +170,28 @@ TEST(PhysicsTriggers, ATriggerForMovingThingsLeavesOutTheStaticWorldAndOtherTrig
     EXPECT_EQ(waterLog.Take(), Calls{"Enter Probe"}) << "the area never pairs with it";
 }
 
+TEST(PhysicsTriggers, ATriggerForMovingThingsMeetsWhatMovesNearItHoweverLong) {
+    PhysicsScene scene;
+    SphereCollider& area = scene.Sphere({0, 0, 0}, 3, "Area");
+    area.isTrigger = true;
+    area.triggersWithStatic = false;
+    area.Refresh();
+    MakeMoving(area);
+    auto& areaLog = area.gameObject().AddComponent<TriggerLog>();
+    // A beam that starts far to one side and ends inside the area.
+    BoxCollider& beam = scene.Box({-19, 0, 0}, {40, 1, 1}, {0, 0, 0}, "Beam");
+    MakeMoving(beam);
+    MakeMoving(scene.Box({10, 0, 0}, {1, 1, 1}, {0, 0, 0}, "Far"));
+    MakeMoving(scene.TriggerBox({0, 2, 0}, {1, 1, 1}, "Zone"));
+    scene.world.Step();
+    Calls heard = areaLog.Take();
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(heard, (Calls{"Enter Beam", "Enter Zone"}));
+
+    beam.transform().SetPosition({-19, 0, 10});
+    scene.world.Step();
+    EXPECT_EQ(areaLog.Take(), (Calls{"Stay Zone", "Exit Beam"}));
+}
+
 }  // namespace
 }  // namespace survival

@@ -242,18 +242,12 @@ TEST_F(MovementValidation, TwoPlayersOnOneSpotBothWalkAwayWithoutAReset) {
     EXPECT_LT(second->transform().position().x, -5);
 }
 
-// A monster's body (moved by its agent, the same on the server and where the owner sees it)
-// comes down on an honest player in one step, as after a warp, and walks on through: the
-// shove is no cheat, whatever the player does.
-class MonsterShoves : public MovementValidation, public ::testing::WithParamInterface<float> {};
-
-TEST_P(MonsterShoves, AMonsterLandingOnAPlayerResetsNobody) {
-    PlayerMovement* player = SpawnAt({0, 0, 20}, 90, 0);
-    ASSERT_NE(player, nullptr);
+// A monster's body (a capsule its agent moves) on the server and on the owner's client.
+std::vector<GameObject*> MonsterBodies(test::NetworkedWorlds& worlds, const Vec3& at) {
     std::vector<GameObject*> monsters;
-    for (World* world : {server.get(), clients[0].get()}) {
+    for (World* world : {worlds.server.get(), worlds.clients[0].get()}) {
         GameObject& monster = world->CreateUnconstructedObject("Monster", nullptr);
-        monster.transform().SetPosition({-3, 0, 23});
+        monster.transform().SetPosition(at);
         auto& capsule = monster.AddComponent<CapsuleCollider>();
         capsule.center = {0, 0.9f, 0};
         capsule.radius = 0.45f;
@@ -264,6 +258,18 @@ TEST_P(MonsterShoves, AMonsterLandingOnAPlayerResetsNobody) {
         world->FinishConstruction(monster);
         monsters.push_back(&monster);
     }
+    return monsters;
+}
+
+// A monster's body (moved by its agent, the same on the server and where the owner sees it)
+// comes down on an honest player in one step, as after a warp, and walks on through: the
+// shove is no cheat, whatever the player does.
+class MonsterShoves : public MovementValidation, public ::testing::WithParamInterface<float> {};
+
+TEST_P(MonsterShoves, AMonsterLandingOnAPlayerResetsNobody) {
+    PlayerMovement* player = SpawnAt({0, 0, 20}, 90, 0);
+    ASSERT_NE(player, nullptr);
+    const std::vector<GameObject*> monsters = MonsterBodies(*this, {-3, 0, 23});
     const test::LogCapture log;
     const uint8_t route = player->route;
     inputs[0]->HoldAxis("Vertical", GetParam());
@@ -282,6 +288,34 @@ TEST_P(MonsterShoves, AMonsterLandingOnAPlayerResetsNobody) {
 }
 
 INSTANTIATE_TEST_SUITE_P(StandingOrWalkingIntoIt, MonsterShoves, ::testing::Values(0.0f, -1.0f));
+
+// The owner's copy of a walking monster is not where the server's is (it walks the destinations
+// it is sent); a runner it bumps aside is shoved where the server has no monster at all.
+TEST_F(MovementValidation, AMonsterOnlyTheOwnerSeesShovesNobodyIntoAReset) {
+    PlayerMovement* player = SpawnAt({0, 0, 20}, 90, 0);
+    ASSERT_NE(player, nullptr);
+    const std::vector<GameObject*> monsters = MonsterBodies(*this, {-3, 0, 23});
+    const test::LogCapture log;
+    const uint8_t route = player->route;
+    inputs[0]->HoldAxis("Vertical", 1);
+    inputs[0]->Press(KeyCode::LeftShift);
+    Step(25);
+    // Across the runner's way ahead of it, slanting along it, at a monster's speed.
+    const Vec3 way = glm::normalize(Vec3(1, 0, 1));
+    const Vec3 start = player->transform().position() + Vec3(3.5f, 0, -1.5f);
+    const Vec3 before = player->transform().position();
+    for (int i = 0; i < 100; ++i) {
+        const Vec3 at = start + way * (3.5f * kStep * i);
+        monsters[0]->transform().SetPosition(at + Vec3(-2, 0, 2));
+        monsters[1]->transform().SetPosition(at);
+        Step(1);
+    }
+    inputs[0]->ClearAxis("Vertical");
+    Step(10);
+    EXPECT_EQ(player->route, route) << "never reset";
+    EXPECT_EQ(log.Count("rejected"), 0);
+    EXPECT_GT(player->transform().position().z - before.z, 0.5f) << "it was shoved aside";
+}
 
 // Two capsules that overlap push apart: a step far faster than running is the owner's controller
 // pushing it out of the other player, no cheat; the same step with nobody there is one.

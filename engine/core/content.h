@@ -8,13 +8,14 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/core/component_registry.h"
 #include "engine/core/layers.h"
 #include "engine/core/object_template.h"
+#include "engine/core/type_key.h"
 
 namespace survival {
 
@@ -58,7 +59,7 @@ class Content {
     /// A typed registry added by a loader; nullptr when none was added.
     template <class T>
     const T* Find() const {
-        auto it = registries_.find(std::type_index(typeid(T)));
+        auto it = registries_.find(detail::TypeKey<T>());
         return it == registries_.end() ? nullptr : static_cast<const T*>(it->second.get());
     }
     template <class T>
@@ -70,7 +71,7 @@ class Content {
     }
     template <class T>
     void Set(std::shared_ptr<const T> registry) {
-        registries_[std::type_index(typeid(T))] = std::move(registry);
+        registries_[detail::TypeKey<T>()] = std::move(registry);
     }
 
   private:
@@ -83,7 +84,7 @@ class Content {
     LayerTable layers_;
     TemplateLibrary templates_;
     std::vector<SceneDescription> scenes_;  // in build order
-    std::unordered_map<std::type_index, std::shared_ptr<const void>> registries_;
+    std::unordered_map<const void*, std::shared_ptr<const void>> registries_;
 };
 
 }  // namespace survival

@@ -41,6 +41,7 @@ void GameObject::Attach(std::unique_ptr<Component> owned) {
     Component& component = *owned;
     component.object_ = this;
     components_.push_back(std::move(owned));
+    ComponentsChanged();
     world_->RegisterComponent(component);
     if (constructed_ && !destroying_ && activeInHierarchy()) {
         component.awoken_ = true;
@@ -106,10 +107,17 @@ GameObject* FindObject(World* world, ObjectId id) {
     return slot.generation == id.generation ? slot.object.get() : nullptr;
 }
 
-bool HasComponent(GameObject* object, const Component* component, uint64_t serial) {
+bool HasComponent(GameObject* object, const Component* component, uint64_t serial,
+                  uint32_t removals) {
+    // Nothing removed since the handle was made: the component is there, if not gone.
+    if (object->removedComponents_ == removals) return !component->destroyed_;
     for (const auto& c : object->components_)
         if (c.get() == component) return !c->destroyed_ && SerialOf(*c) == serial;
     return false;
+}
+
+uint32_t RemovalsOf(const GameObject& object) {
+    return object.removedComponents_;
 }
 
 ObjectId IdOf(const GameObject& object) {

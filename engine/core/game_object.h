@@ -8,6 +8,7 @@
 
 #include "engine/core/ref.h"
 #include "engine/core/transform.h"
+#include "engine/core/type_key.h"
 
 namespace survival {
 
@@ -57,12 +58,21 @@ class GameObject {
     /// Adds an already-made component (used by templates).
     Component& AddComponent(std::unique_ptr<Component> component);
 
-    /// First component that is a T (classes and interfaces alike), or nullptr.
+    /// First component that is a T (classes and interfaces alike), or nullptr. The answer is
+    /// kept until a component comes or goes, since many look up the same types every frame.
     template <class T>
     T* GetComponent() const {
+        const void* type = detail::TypeKey<T>();
+        for (const Lookup& lookup : lookups_)
+            if (lookup.type == type) return static_cast<T*>(lookup.found);
+        T* found = nullptr;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsGone(*c)) return t;
-        return nullptr;
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !IsGone(*c)) {
+                found = t;
+                break;
+            }
+        lookups_.push_back({type, found});
+        return found;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
@@ -105,7 +115,8 @@ class GameObject {
     friend class World;
     friend class Transform;
     friend class Component;
-    friend bool detail::HasComponent(GameObject*, const Component*, uint64_t);
+    friend bool detail::HasComponent(GameObject*, const Component*, uint64_t, uint32_t);
+    friend uint32_t detail::RemovalsOf(const GameObject&);
 
     template <class T>
     void CollectInChildren(std::vector<T*>& found, bool includeInactive) const {
@@ -115,6 +126,8 @@ class GameObject {
             child->gameObject().CollectInChildren(found, includeInactive);
     }
     static bool IsGone(const Component& component);
+    /// Forgets the kept lookups: a component came, or one is gone.
+    void ComponentsChanged() { lookups_.clear(); }
     void Attach(std::unique_ptr<Component> component);
     void OnHierarchyActiveChanged(bool wasActive);
     void PropagateActive(bool active);
@@ -131,6 +144,13 @@ class GameObject {
     bool destroying_ = false;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
+    /// Components taken off this object so far (handles to the others need not search).
+    uint32_t removedComponents_ = 0;
+    struct Lookup {
+        const void* type;
+        void* found;  // a T*, or nullptr when the object has none
+    };
+    mutable std::vector<Lookup> lookups_;
 };
 
 }  // namespace survival

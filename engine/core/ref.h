@@ -21,7 +21,11 @@ struct ObjectId {
 
 namespace detail {
 GameObject* FindObject(World* world, ObjectId id);
-bool HasComponent(GameObject* object, const Component* component, uint64_t serial);
+/// Whether `component` (with `serial`) is still on `object`; `removals` is the object's count of
+/// removed components when the handle was made: while it holds, none of them is gone.
+bool HasComponent(GameObject* object, const Component* component, uint64_t serial,
+                  uint32_t removals);
+uint32_t RemovalsOf(const GameObject& object);
 ObjectId IdOf(const GameObject& object);
 World* WorldOf(const GameObject& object);
 GameObject& ObjectOf(const Component& component);
@@ -48,7 +52,7 @@ class Ref {
         if constexpr (std::is_base_of_v<GameObject, T>) {
             return static_cast<T*>(object);
         } else {
-            if (!detail::HasComponent(object, ComponentBase(), serial_)) return nullptr;
+            if (!detail::HasComponent(object, component_, serial_, removals_)) return nullptr;
             return target_;
         }
     }
@@ -74,25 +78,30 @@ class Ref {
         if (!target) {
             world_ = nullptr;
             id_ = {};
+            component_ = nullptr;
             serial_ = 0;
+            removals_ = 0;
             return;
         }
         if constexpr (std::is_base_of_v<GameObject, T>) {
             world_ = detail::WorldOf(*target);
             id_ = detail::IdOf(*target);
         } else {
-            const Component* component = ComponentBase();
-            GameObject& object = detail::ObjectOf(*component);
+            component_ = ComponentBase();
+            GameObject& object = detail::ObjectOf(*component_);
             world_ = detail::WorldOf(object);
             id_ = detail::IdOf(object);
-            serial_ = detail::SerialOf(*component);
+            serial_ = detail::SerialOf(*component_);
+            removals_ = detail::RemovalsOf(object);
         }
     }
 
     World* world_ = nullptr;
     ObjectId id_;
     T* target_ = nullptr;
+    const Component* component_ = nullptr;  // the target as a component
     uint64_t serial_ = 0;
+    uint32_t removals_ = 0;
 };
 
 }  // namespace survival

@@ -34,7 +34,25 @@ Vec3 Transform::lossyScale() const {
 }
 
 void Transform::Changed() {
-    ++owner_->world().transformVersion_;
+    World& world = owner_->world();
+    ++world.transformVersion_;
+    if (watches_ > 0 && !listedMoved_) {
+        listedMoved_ = true;
+        world.movedTransforms_.push_back(this);
+    }
+}
+
+void Transform::Watch() {
+    ++ownWatches_;
+    for (Transform* t = this; t; t = t->parent_)
+        ++t->watches_;
+}
+
+void Transform::Unwatch() {
+    if (ownWatches_ == 0) return;
+    --ownWatches_;
+    for (Transform* t = this; t; t = t->parent_)
+        --t->watches_;
 }
 
 void Transform::SetPosition(const Vec3& position) {
@@ -127,6 +145,8 @@ void Transform::DetachFromParent() {
     if (!parent_) return;
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    for (Transform* t = parent_; t; t = t->parent_)
+        t->watches_ -= watches_;
     parent_ = nullptr;
     Changed();
 }
@@ -142,6 +162,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     DetachFromParent();
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    for (Transform* t = parent_; t; t = t->parent_)
+        t->watches_ += watches_;
     Changed();
     ++owner_->world().componentVersion_;
     if (worldPositionStays) {

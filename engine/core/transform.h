@@ -94,10 +94,22 @@ class Transform {
     void SetAsFirstSibling() { SetSiblingIndex(0); }
     void SetAsLastSibling();
 
+    // --- watching moves ---
+    /// Lists this transform's moves, and those of every transform above it, for
+    /// World::TakeMovedTransforms (the physics watches the objects with colliders); each Watch
+    /// is ended by one Unwatch.
+    void Watch();
+    void Unwatch();
+    /// Watches on this transform itself.
+    uint32_t ownWatches() const { return ownWatches_; }
+    /// Watches on this transform and every one below it.
+    uint32_t watches() const { return watches_; }
+
   private:
     friend class World;
     void DetachFromParent();
-    /// Counts the change in the world's transform version (pose caches look again).
+    /// Counts the change in the world's transform version and lists the transform among the
+    /// moved ones, once until they are taken.
     void Changed();
 
     GameObject* owner_;
@@ -106,6 +118,9 @@ class Transform {
     Vec3 localScale_{1, 1, 1};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    uint32_t ownWatches_ = 0;
+    uint32_t watches_ = 0;
+    bool listedMoved_ = false;
 };
 
 }  // namespace survival

@@ -231,6 +231,13 @@ void World::Tick(float dt) {
         systems_[i]->EndFrame();
 }
 
+void World::TakeMovedTransforms(std::vector<Transform*>& moved) {
+    moved.clear();
+    std::swap(moved, movedTransforms_);
+    for (Transform* t : moved)
+        t->listedMoved_ = false;
+}
+
 void World::ProcessDestruction() {
     for (std::size_t i = 0; i < delayedDestroys_.size();) {
         if (delayedDestroys_[i].due <= time_.time_ + 1e-6) {
@@ -258,6 +265,7 @@ void World::ProcessDestruction() {
             }
             if (c->awoken_) c->OnDestroy();
             c->destroyed_ = true;
+            owner.ComponentsChanged();
             c->lifetime_.reset();
             timers_.CancelAll(*c);
             routines_.StopAll(*c);
@@ -267,6 +275,7 @@ void World::ProcessDestruction() {
                 if (it->get() == c) {
                     removedComponents.push_back(std::move(*it));
                     list.erase(it);
+                    ++owner.removedComponents_;
                     break;
                 }
         }
@@ -285,6 +294,7 @@ void World::ProcessDestruction() {
                     if (c->destroyed_) continue;
                     if (c->awoken_) c->OnDestroy();
                     c->destroyed_ = true;
+                    o->ComponentsChanged();
                     c->lifetime_.reset();
                     timers_.CancelAll(*c);
                     routines_.StopAll(*c);
@@ -302,11 +312,17 @@ void World::ProcessDestruction() {
     }
     if (removedAny) {
         ++componentVersion_;
+        // The graveyard still holds the objects, so their transforms can be read here.
+        std::erase_if(movedTransforms_,
+                      [](const Transform* t) { return t->gameObject().destroying_; });
         std::erase_if(components_, [](const Component* c) { return c->destroyed_; });
         for (auto& list : phaseComponents_)
             std::erase_if(list, [](const Component* c) { return c->destroyed_; });
         std::erase_if(pendingStarts_, [](const Component* c) { return c->destroyed_; });
     }
+    // Children go before their parents, so that a component's last words can still look up.
+    while (!graveyard.empty())
+        graveyard.pop_back();
 }
 
 }  // namespace survival

@@ -12,7 +12,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include "engine/core/layers.h"
 #include "engine/core/schedulers.h"
 #include "engine/core/time.h"
+#include "engine/core/type_key.h"
 #include "engine/core/world_system.h"
 
 namespace survival {
@@ -90,6 +90,11 @@ class World {
     /// Rises whenever any transform of this world changes, so pose caches (physics) can tell
     /// cheaply whether to look again.
     uint64_t transformVersion() const { return transformVersion_; }
+    /// Moves into `moved` (cleared first) every watched transform (Transform::Watch) changed
+    /// since the last call, each once; a moved parent stands for its children. One consumer
+    /// takes them (the physics, to bring only what moved in step); a destroyed object's
+    /// transform is never handed out.
+    void TakeMovedTransforms(std::vector<Transform*>& moved);
     /// Rises whenever a component is added or removed or an object changes parent, so caches
     /// of what sits on an object (the physics' trigger receivers) can tell when to look again.
     uint64_t componentVersion() const { return componentVersion_; }
@@ -98,7 +103,7 @@ class World {
     /// A registry of this world, made on first use (online players, furnaces, ...).
     template <class T>
     T& Registry() {
-        auto& slot = registries_[std::type_index(typeid(T))];
+        auto& slot = registries_[detail::TypeKey<T>()];
         if (!slot) slot = std::make_shared<T>();
         return *std::static_pointer_cast<T>(slot);
     }
@@ -165,11 +170,12 @@ class World {
     double clockStart_ = 0;
     double fixedAccumulator_ = 0;
     uint64_t transformVersion_ = 0;
+    std::vector<Transform*> movedTransforms_;
     uint64_t componentVersion_ = 0;
     LayerTable layers_;
     TimerScheduler timers_;
     RoutineScheduler routines_;
-    std::unordered_map<std::type_index, std::shared_ptr<void>> registries_;
+    std::unordered_map<const void*, std::shared_ptr<void>> registries_;
     std::vector<std::unique_ptr<WorldSystem>> systems_;
     bool tearingDown_ = false;
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/core/log.h"
@@ -272,7 +273,11 @@ struct PhysicsWorld::Impl {
     btDiscreteDynamicsWorld bullet{&dispatcher, &broadphase, &solver, &configuration};
 
     std::vector<std::unique_ptr<Body>> bodies;
-    uint64_t syncedVersion = ~uint64_t{0};
+    /// The bodies on each object that has any: the head of a chain through nextOnObject.
+    std::unordered_map<const GameObject*, Body*> bodiesOn;
+    /// The transforms moved since the last sync, taken from the world.
+    std::vector<Transform*> moved;
+    uint64_t syncPass = 0;
     int dynamicCount = 0;
 
     struct Pair {
@@ -350,23 +355,8 @@ struct PhysicsWorld::Impl {
         broadphase.m_deferedcollide = true;
     }
 
-    static void RememberLocal(Body& body) {
-        const Transform& t = body.collider->transform();
-        body.root = t.parent() == nullptr;
-        body.localPosition = t.localPosition();
-        body.localRotation = t.localRotation();
-        body.localScale = t.localScale();
-    }
-
-    static bool Unmoved(const Body& body) {
-        const Transform& t = body.collider->transform();
-        return body.root && t.parent() == nullptr && t.localPosition() == body.localPosition &&
-               t.localRotation() == body.localRotation && t.localScale() == body.localScale;
-    }
-
     void Place(Body& body, const ShapePose& pose) {
         body.pose = pose;
-        RememberLocal(body);
         body.object->setWorldTransform(ToBt(pose.position, pose.rotation));
         if (body.kind == BodyKind::Dynamic) {
             static_cast<btRigidBody*>(body.object.get())
@@ -380,22 +370,37 @@ struct PhysicsWorld::Impl {
         return a.position == b.position && a.rotation == b.rotation && a.scale == b.scale;
     }
 
-    void Sync(uint64_t version) {
-        if (version == syncedVersion) return;
-        syncedVersion = version;
-        for (auto& body : bodies) {
-            if (Unmoved(*body)) continue;
-            const ShapePose pose = body->collider->pose();
-            if (Same(pose, body->pose)) {
-                RememberLocal(*body);
-                continue;
-            }
-            if (pose.scale != body->pose.scale) {
-                btCollisionShape* shape = body->collider->shape(pose.scale);
-                if (shape) body->object->setCollisionShape(shape);
-            }
-            Place(*body, pose);
+    /// Brings the bodies on moved transforms and below them in step; what did not move costs
+    /// nothing.
+    void Sync(World& world) {
+        world.TakeMovedTransforms(moved);
+        if (moved.empty() || bodies.empty()) return;
+        ++syncPass;
+        for (const Transform* t : moved)
+            SyncBelow(*t);
+    }
+
+    /// Each body watches its transform, so the walk leaves out what carries none.
+    void SyncBelow(const Transform& t) {
+        if (t.ownWatches() > 0)
+            if (auto on = bodiesOn.find(&t.gameObject()); on != bodiesOn.end())
+                for (Body* body = on->second; body; body = body->nextOnObject)
+                    SyncBody(*body);
+        if (t.watches() == t.ownWatches()) return;
+        for (const Transform* child : t.children())
+            if (child->watches() > 0) SyncBelow(*child);
+    }
+
+    void SyncBody(Body& body) {
+        if (body.syncPass == syncPass) return;
+        body.syncPass = syncPass;
+        const ShapePose pose = body.collider->pose();
+        if (Same(pose, body.pose)) return;
+        if (pose.scale != body.pose.scale) {
+            btCollisionShape* shape = body.collider->shape(pose.scale);
+            if (shape) body.object->setCollisionShape(shape);
         }
+        Place(body, pose);
     }
 
     void GatherMovers() {
@@ -476,6 +481,7 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(&world), impl_(std::make_uniqu
 PhysicsWorld::~PhysicsWorld() {
     for (auto& body : impl_->bodies) {
         impl_->bullet.removeCollisionObject(body->object.get());
+        body->collider->transform().Unwatch();
         body->collider->body_ = nullptr;
         if (body->rigidbody) body->rigidbody->body_ = nullptr;
     }
@@ -499,18 +505,6 @@ void PhysicsWorld::SetGravity(const Vec3& gravity) {
 }
 
 // --- membership ---------------------------------------------------------------------------------
-
-namespace {
-/// Whether any collider but `except` sits on `t`'s object or below it.
-bool CarriesColliders(const Transform& t, const Collider& except) {
-    for (const auto& component : t.gameObject().components())
-        if (auto* other = dynamic_cast<Collider*>(component.get()); other && other != &except)
-            return true;
-    for (const Transform* child : t.children())
-        if (CarriesColliders(*child, except)) return true;
-    return false;
-}
-}  // namespace
 
 void PhysicsWorld::Add(Collider& collider) {
     if (collider.body_) return;
@@ -563,7 +557,6 @@ void PhysicsWorld::Add(Collider& collider) {
     body->object->setUserPointer(&collider);
     body->object->setWorldTransform(ToBt(pose.position, pose.rotation));
     body->pose = pose;
-    Impl::RememberLocal(*body);
     if (body->kind == BodyKind::Dynamic) {
         auto* rb = static_cast<btRigidBody*>(body->object.get());
         impl_->bullet.addRigidBody(rb, group, mask);
@@ -574,13 +567,10 @@ void PhysicsWorld::Add(Collider& collider) {
     } else {
         impl_->bullet.addCollisionObject(body->object.get(), group, mask);
     }
-    // Colliders above this one or beside it on its object carry it when they move.
-    for (Transform* t = &collider.transform(); t; t = t->parent())
-        for (const auto& component : t->gameObject().components())
-            if (auto* other = dynamic_cast<Collider*>(component.get());
-                other && other != &collider && other->body_)
-                other->body_->carriesOthers = true;
-    body->carriesOthers = CarriesColliders(collider.transform(), collider);
+    collider.transform().Watch();
+    Body*& onObject = impl_->bodiesOn[&collider.gameObject()];
+    body->nextOnObject = onObject;
+    onObject = body.get();
     body->index = impl_->bodies.size();
     collider.body_ = body.get();
     impl_->bodies.push_back(std::move(body));
@@ -601,6 +591,14 @@ void PhysicsWorld::Remove(Collider& collider) {
     } else {
         impl_->bullet.removeCollisionObject(body->object.get());
     }
+    collider.transform().Unwatch();
+    auto on = impl_->bodiesOn.find(&collider.gameObject());
+    for (Body** link = &on->second; *link; link = &(*link)->nextOnObject)
+        if (*link == body) {
+            *link = body->nextOnObject;
+            break;
+        }
+    if (!on->second) impl_->bodiesOn.erase(on);
     auto& bodies = impl_->bodies;
     const std::size_t index = body->index;
     if (index != bodies.size() - 1) {
@@ -623,22 +621,11 @@ void PhysicsWorld::Refresh(Rigidbody& rigidbody) {
 // --- stepping -----------------------------------------------------------------------------------
 
 void PhysicsWorld::SetColliderPosition(Collider& collider, const Vec3& position) {
-    const bool synced = impl_->syncedVersion == world_->transformVersion();
     collider.transform().SetPosition(position);
-    Body* body = collider.body_;
-    if (!synced || !body || body->carriesOthers) return;
-    const ShapePose pose = collider.pose();
-    if (pose.scale != body->pose.scale) return;  // a new shape: the full sync builds it
-    // A move that ends where it began leaves the broadphase as it is.
-    if (Impl::Same(pose, body->pose))
-        Impl::RememberLocal(*body);
-    else
-        impl_->Place(*body, pose);
-    impl_->syncedVersion = world_->transformVersion();
 }
 
 void PhysicsWorld::SyncTransforms() {
-    impl_->Sync(world_->transformVersion());
+    impl_->Sync(*world_);
 }
 
 void PhysicsWorld::FixedStep(float dt) {
@@ -670,7 +657,6 @@ void PhysicsWorld::FixedStep(float dt) {
             const Vec3 origin = rotation * (c.ShapeOrigin() * body.pose.scale);
             c.transform().SetPositionAndRotation(ToVec(t.getOrigin()) - origin, rotation);
             body.pose = c.pose();
-            Impl::RememberLocal(body);
         }
         SyncTransforms();
     }
@@ -982,6 +968,27 @@ int PhysicsWorld::OverlapCapsule(const Vec3& point1, const Vec3& point2, float r
 }
 
 // --- candidates for closed-form queries ------------------------------------------------------
+
+int PhysicsWorld::OverlapBounds(const Vec3& min, const Vec3& max, std::span<Collider*> results,
+                                LayerMask mask, QueryTriggerInteraction triggers) {
+    SyncTransforms();
+    struct Collect : btBroadphaseAabbCallback {
+        Filter filter;
+        std::span<Collider*> results;
+        int count = 0;
+        bool process(const btBroadphaseProxy* proxy) override {
+            Collider* collider =
+                filter.Accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            if (collider && count < static_cast<int>(results.size()))
+                results[static_cast<std::size_t>(count++)] = collider;
+            return true;
+        }
+    } collect;
+    collect.filter = {mask, TriggersOn(triggers, queriesHitTriggers)};
+    collect.results = results;
+    impl_->broadphase.aabbTest(ToBt(min), ToBt(max), collect);
+    return collect.count;
+}
 
 void PhysicsWorld::GatherCandidates(const Vec3& min, const Vec3& max, LayerMask mask,
                                     QueryTriggerInteraction triggers, const Collider* ignore,

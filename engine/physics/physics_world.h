@@ -101,6 +101,13 @@ class PhysicsWorld final : public WorldSystem {
                        std::span<Collider*> results, LayerMask mask = LayerMask::Everything(),
                        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
+    /// Every collider whose broadphase box touches the box [min, max], each once: a few more
+    /// than OverlapBox finds there, with no shape test, for a caller that measures the shapes
+    /// it finds itself.
+    int OverlapBounds(const Vec3& min, const Vec3& max, std::span<Collider*> results,
+                      LayerMask mask = LayerMask::Everything(),
+                      QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+
     /// How far collider `a`, placed at (positionA, rotationA), must move to stop overlapping
     /// `b` placed at (positionB, rotationB); nullopt when they do not overlap. A concave
     /// collider yields one vector, not one per triangle.
@@ -108,9 +115,8 @@ class PhysicsWorld final : public WorldSystem {
                                                   const Quat& rotationA, const Collider& b,
                                                   const Vec3& positionB, const Quat& rotationB);
 
-    /// Moves the object of `collider` to `position`. When nothing else moved since the last
-    /// sync and no other collider rides on that object, only its collision object is brought
-    /// in step, instead of every one at the next query (a character's move).
+    /// Moves the object of `collider` to `position` (a character's move); like any transform
+    /// change, only what moved is brought in step at the next query.
     void SetColliderPosition(Collider& collider, const Vec3& position);
     /// Brings every collision object to its transform now (queries do this by themselves).
     void SyncTransforms();

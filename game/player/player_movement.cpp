@@ -849,17 +849,20 @@ float PlayerMovement::PushAllowance(const Vec3& from) const {
             overlap(other->pendingMoves.back().position, contact);
         }
     }
-    // Any other character body (a monster's capsule) pushes from where the server has it.
+    // Any other character body (a monster's capsule) pushes from where the server has it. The
+    // broadphase's boxes are enough to find them: a body clear of the box around the reach
+    // gives no push.
     constexpr float kWidestBody = 1;  // radius of the widest body looked for
     const Vec3 centre = from + c->transformedCenter();
     const float halfHeight = c->scaledHeight() * 0.5f;
-    std::array<Collider*, 16> near{};
-    const int count = PhysicsWorld::Of(world()).OverlapBox(
-        centre, Vec3(reach + kWidestBody, halfHeight + c->skinWidth, reach + kWidestBody), near,
-        quat::identity, LayerMask::Everything(), QueryTriggerInteraction::Ignore);
+    const Vec3 extent(reach + kWidestBody, halfHeight + c->skinWidth, reach + kWidestBody);
+    std::array<Collider*, 64> near{};
+    const int count = PhysicsWorld::Of(world()).OverlapBounds(centre - extent, centre + extent,
+                                                              near, LayerMask::Everything(),
+                                                              QueryTriggerInteraction::Ignore);
     for (int i = 0; i < count; ++i) {
         const auto* body = dynamic_cast<const CapsuleCollider*>(near[static_cast<std::size_t>(i)]);
-        if (!body || !body->attachedRigidbody() || &body->gameObject() == &gameObject() ||
+        if (!body || &body->gameObject() == &gameObject() || !body->attachedRigidbody() ||
             body->GetComponentInParent<PlayerMovement>())
             continue;
         Vec3 top, bottom;
@@ -867,7 +870,10 @@ float PlayerMovement::PushAllowance(const Vec3& from) const {
         body->Endpoints(top, bottom, radius);
         const Vec3 apart = (top + bottom) * 0.5f - centre;
         const float bodyHalfHeight = std::fabs(top.y - bottom.y) * 0.5f + radius;
-        if (std::fabs(apart.y) < halfHeight + bodyHalfHeight)
+        const float outsideX = std::max(std::fabs(apart.x) - extent.x, 0.0f);
+        const float outsideZ = std::max(std::fabs(apart.z) - extent.z, 0.0f);
+        if (std::fabs(apart.y) < halfHeight + bodyHalfHeight &&
+            outsideX * outsideX + outsideZ * outsideZ <= radius * radius)
             deepest = std::max(
                 deepest, std::min(reach + radius - std::hypot(apart.x, apart.z), reach + radius));
     }

@@ -39,12 +39,10 @@ struct Body {
     Rigidbody* rigidbody = nullptr;             // the owner of a dynamic body
     BodyKind kind = BodyKind::Static;
     ShapePose pose;  // the pose last given to Bullet
-    /// The local values of a root transform when `pose` was taken: an unmoved root object
-    /// needs no new pose (most bodies, most of the time).
-    bool root = false;
-    /// Other colliders move with this one's transform (on its object or below it): moving it
-    /// alone cannot bring them in step.
-    bool carriesOthers = false;
+    /// The next body on the same object, in the physics world's chains per object.
+    Body* nextOnObject = nullptr;
+    /// The sync pass that last looked at this body: one visit per pass is enough.
+    uint64_t syncPass = 0;
     /// Where this collider's trigger receivers sit in the physics world's list, and for
     /// which step.
     uint64_t receiverStep = 0;
@@ -52,9 +50,6 @@ struct Body {
     /// The receivers themselves, as of the world's component version `receiversFound`.
     std::vector<Component*> receivers;
     uint64_t receiversFound = ~uint64_t{0};
-    Vec3 localPosition{0, 0, 0};
-    Quat localRotation{1, 0, 0, 0};
-    Vec3 localScale{1, 1, 1};
     std::size_t index = 0;
 };
 

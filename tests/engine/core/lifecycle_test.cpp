@@ -209,6 +209,30 @@ TEST(Lifecycle, ComponentsAreFoundByInterfaceOnObjectChildrenAndParents) {
     EXPECT_NE(root.GetComponentInChildren<IDamageable>(true), nullptr);
 }
 
+TEST(Lifecycle, LookupsSeeComponentsThatComeAndGo) {
+    test::TestWorld world;
+    GameObject& object = world.CreateObject("o");
+    EXPECT_EQ(object.GetComponent<Target>(), nullptr);
+    EXPECT_EQ(object.GetComponent<IDamageable>(), nullptr);
+    Target& first = object.AddComponent<Target>();
+    EXPECT_EQ(object.GetComponent<Target>(), &first);
+    EXPECT_EQ(object.GetComponent<IDamageable>(), &first);
+    Target& second = object.AddComponent<Target>();
+    Ref<Target> firstRef = first, secondRef = second;
+    world.Destroy(first);
+    EXPECT_EQ(object.GetComponent<Target>(), &first) << "removed at the end of the frame";
+    world.Step();
+    EXPECT_FALSE(firstRef);
+    EXPECT_EQ(secondRef.Get(), &second) << "a handle outlives the removal of another";
+    EXPECT_EQ(object.GetComponent<Target>(), &second);
+    EXPECT_EQ(object.GetComponent<IDamageable>(), &second);
+    // A lookup up the hierarchy follows a new parent.
+    GameObject& child = world.CreateObject("child");
+    EXPECT_EQ(child.GetComponentInParent<Target>(), nullptr);
+    child.transform().SetParent(&object.transform());
+    EXPECT_EQ(child.GetComponentInParent<IDamageable>(), &second);
+}
+
 TEST(FixedStep, StepsPerFrameFollowTheFrameTime) {
     struct Case {
         float frameTime;

@@ -82,6 +82,44 @@ TEST(Transform, SiblingOrderAndLookup) {
     EXPECT_EQ(root.Find("leaf"), nullptr);
 }
 
+TEST(Transform, MovesAreListedAtAndAboveWatchedTransformsOnly) {
+    test::TestWorld world;
+    Transform& root = world.CreateObject("root").transform();
+    Transform& arm = world.CreateObject("arm", &root).transform();
+    Transform& hand = world.CreateObject("hand", &arm).transform();
+    Transform& other = world.CreateObject("other").transform();
+    std::vector<Transform*> moved;
+    world.TakeMovedTransforms(moved);
+    hand.Watch();
+    auto movesOf = [&](auto&& change) {
+        change();
+        world.TakeMovedTransforms(moved);
+        return moved;
+    };
+    using List = std::vector<Transform*>;
+    EXPECT_EQ(movesOf([&] { root.SetPosition({1, 0, 0}); }), List{&root});
+    EXPECT_EQ(movesOf([&] {
+                  arm.SetLocalPosition({1, 0, 0});
+                  arm.SetLocalRotation(math::Euler(0, 90, 0));
+              }),
+              List{&arm})
+        << "once until taken";
+    EXPECT_EQ(movesOf([&] { other.SetPosition({1, 0, 0}); }), List{}) << "nothing watched there";
+    // The watch moves with the hand to its new parent.
+    hand.SetParent(&other);
+    world.TakeMovedTransforms(moved);
+    EXPECT_EQ(movesOf([&] { root.SetPosition({2, 0, 0}); }), List{});
+    EXPECT_EQ(movesOf([&] { other.SetPosition({2, 0, 0}); }), List{&other});
+    hand.Unwatch();
+    EXPECT_EQ(movesOf([&] { other.SetPosition({3, 0, 0}); }), List{});
+    // A watched object moved and destroyed in one frame is never handed out.
+    hand.Watch();
+    other.SetPosition({4, 0, 0});
+    world.Destroy(other.gameObject());
+    world.Step();
+    EXPECT_EQ(movesOf([] {}), List{});
+}
+
 TEST(Transform, LookAtPointsForwardAtTheTarget) {
     test::TestWorld world;
     Transform& t = world.CreateObject().transform();

@@ -275,6 +275,43 @@ TEST(PhysicsQueries, QueriesSeeATransformMovedJustBefore) {
     EXPECT_NEAR(hit->distance, 8.5f, kTolerance);
 }
 
+TEST(PhysicsQueries, QueriesSeeEveryColliderBelowAMovedTransform) {
+    PhysicsScene scene;
+    // A fist two levels below a character's capsule rides along with each of its moves.
+    CapsuleCollider& body = scene.Capsule({0, 1, 0}, 0.5f, 2, "Body");
+    GameObject& arm = scene.world.CreateObject("Arm", &body.transform());
+    GameObject& hand = scene.world.CreateObject("Hand", &arm.transform());
+    BoxCollider& fist = scene.Box({0, 1, 3}, {1, 1, 1}, {0, 0, 0}, "Fist");
+    fist.transform().SetParent(&hand.transform());
+    auto distanceAlongX = [&](float z) {
+        auto hit = scene.physics.Raycast({-5, 1, z}, {1, 0, 0}, 20);
+        return hit ? hit->distance : -1.0f;
+    };
+    EXPECT_NEAR(distanceAlongX(3), 4.5f, kTolerance);
+
+    scene.physics.SetColliderPosition(body, {0, 1, 10});
+    EXPECT_EQ(distanceAlongX(3), -1.0f) << "the fist left with the body";
+    EXPECT_NEAR(distanceAlongX(10), 4.5f, kTolerance) << "the body";
+    EXPECT_NEAR(distanceAlongX(13), 4.5f, kTolerance) << "the fist";
+    arm.transform().SetLocalPosition({2, 0, 0});
+    EXPECT_NEAR(distanceAlongX(13), 6.5f, kTolerance) << "the arm carries the fist";
+    EXPECT_NEAR(distanceAlongX(10), 4.5f, kTolerance) << "the body stays";
+
+    // Let go of, the hand stays where it is when the body moves on.
+    hand.transform().SetParent(nullptr);
+    scene.physics.SetColliderPosition(body, {0, 1, 20});
+    EXPECT_NEAR(distanceAlongX(13), 6.5f, kTolerance);
+    EXPECT_NEAR(distanceAlongX(20), 4.5f, kTolerance);
+
+    // An object moved and destroyed in one frame is never looked at again.
+    body.transform().SetPosition({0, 1, 30});
+    scene.world.Destroy(body.gameObject());
+    scene.world.Step();
+    EXPECT_EQ(distanceAlongX(30), -1.0f);
+    EXPECT_EQ(distanceAlongX(20), -1.0f);
+    EXPECT_NEAR(distanceAlongX(13), 6.5f, kTolerance);
+}
+
 TEST(PhysicsQueries, PenetrationIsOneVectorPerConcaveCollider) {
     PhysicsScene scene;
     MeshCollider& floor = scene.TwoTriangleFloor(10);

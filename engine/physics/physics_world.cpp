@@ -969,25 +969,35 @@ int PhysicsWorld::OverlapCapsule(const Vec3& point1, const Vec3& point2, float r
 
 // --- candidates for closed-form queries ------------------------------------------------------
 
+namespace {
+/// Calls `visit(collider, proxy)` for each collider the filter takes whose broadphase box meets
+/// the box from `min` to `max`.
+template <class Visit>
+void ForEachInBounds(btBroadphaseInterface& broadphase, const Vec3& min, const Vec3& max,
+                     const Filter& filter, Visit&& visit) {
+    struct Callback : btBroadphaseAabbCallback {
+        const Filter& filter;
+        Visit& visit;
+        Callback(const Filter& f, Visit& v) : filter(f), visit(v) {}
+        bool process(const btBroadphaseProxy* proxy) override {
+            const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (Collider* collider = filter.Accept(object)) visit(*collider, *proxy);
+            return true;
+        }
+    } callback(filter, visit);
+    broadphase.aabbTest(ToBt(min), ToBt(max), callback);
+}
+}  // namespace
+
 int PhysicsWorld::OverlapBounds(const Vec3& min, const Vec3& max, std::span<Collider*> results,
                                 LayerMask mask, QueryTriggerInteraction triggers) {
     SyncTransforms();
-    struct Collect : btBroadphaseAabbCallback {
-        Filter filter;
-        std::span<Collider*> results;
-        int count = 0;
-        bool process(const btBroadphaseProxy* proxy) override {
-            Collider* collider =
-                filter.Accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-            if (collider && count < static_cast<int>(results.size()))
-                results[static_cast<std::size_t>(count++)] = collider;
-            return true;
-        }
-    } collect;
-    collect.filter = {mask, TriggersOn(triggers, queriesHitTriggers)};
-    collect.results = results;
-    impl_->broadphase.aabbTest(ToBt(min), ToBt(max), collect);
-    return collect.count;
+    std::size_t count = 0;
+    ForEachInBounds(impl_->broadphase, min, max, {mask, TriggersOn(triggers, queriesHitTriggers)},
+                    [&](Collider& collider, const btBroadphaseProxy&) {
+                        if (count < results.size()) results[count++] = &collider;
+                    });
+    return static_cast<int>(count);
 }
 
 void PhysicsWorld::GatherCandidates(const Vec3& min, const Vec3& max, LayerMask mask,
@@ -995,30 +1005,20 @@ void PhysicsWorld::GatherCandidates(const Vec3& min, const Vec3& max, LayerMask 
                                     std::vector<Candidate>& out) {
     out.clear();
     SyncTransforms();
-    struct Gather : btBroadphaseAabbCallback {
-        Filter filter;
-        const Collider* ignore;
-        std::vector<Candidate>* out;
-        bool process(const btBroadphaseProxy* proxy) override {
-            const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            Collider* collider = filter.Accept(object);
-            if (!collider || collider == ignore) return true;
-            Candidate& c = out->emplace_back();
-            c.collider = collider;
-            c.primitive = PrimitiveOf(*object);
-            c.min = ToVec(proxy->m_aabbMin);
-            c.max = ToVec(proxy->m_aabbMax);
+    ForEachInBounds(
+        impl_->broadphase, min, max, {mask, TriggersOn(triggers, queriesHitTriggers)},
+        [&](Collider& collider, const btBroadphaseProxy& proxy) {
+            if (&collider == ignore) return;
+            Candidate& c = out.emplace_back();
+            c.collider = &collider;
+            c.primitive = PrimitiveOf(*static_cast<const btCollisionObject*>(proxy.m_clientObject));
+            c.min = ToVec(proxy.m_aabbMin);
+            c.max = ToVec(proxy.m_aabbMax);
             if (c.primitive.kind != Primitive::Kind::None)
                 BoundingSphere(c.primitive, c.boundCentre, c.boundRadius);
             else
                 c.boundRadius = std::numeric_limits<float>::infinity();
-            return true;
-        }
-    } gather;
-    gather.filter = {mask, TriggersOn(triggers, queriesHitTriggers)};
-    gather.ignore = ignore;
-    gather.out = &out;
-    impl_->broadphase.aabbTest(ToBt(min), ToBt(max), gather);
+        });
 }
 
 // --- penetration

@@ -9,7 +9,8 @@
 // The reliable channel never loses or reorders packets; `loss` applies to the unreliable
 // channel only. Delay is measured on the network's clock; without a clock packets arrive at
 // the receiver's next poll. Its transports may be used from different threads (a load test's
-// server and its bots); events are delivered outside the network's lock.
+// server and its bots); events are delivered outside the network's lock. A server's packets
+// wait in its transport until Flush, which hands them over under one lock.
 
 #include <cstdint>
 #include <deque>
@@ -86,11 +87,16 @@ class MemoryNetwork : public std::enable_shared_from_this<MemoryNetwork> {
     /// Pops every item due now into `due` (in order).
     void Drain(Queue& queue, std::vector<Item>& due);
     bool Drop(int channel);
+    /// A byte buffer holding `bytes`, reused from delivered packets where one is spare.
+    std::vector<uint8_t> Copy(std::span<const uint8_t> bytes);
+    /// Keeps the buffers of delivered packets for later copies.
+    void Recycle(std::vector<Item>& items);
 
     std::shared_ptr<const Clock> clock_;
     mutable std::mutex mutex_;
     std::mt19937 random_{12345};
     std::unordered_map<std::string, Endpoint> endpoints_;
+    std::vector<std::vector<uint8_t>> spare_;
 };
 
 }  // namespace survival

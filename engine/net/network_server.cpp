@@ -345,6 +345,9 @@ bool NetworkServer::Spawn(GameObject& object, NetworkConnection* owner) {
     for (NetworkComponent* component : identity->components_)
         component->lastSyncTime_ = now;
     spawned_[identity->netId_] = identity;
+    spawnedById_[identity->netId_] = identity;
+    // Net ids only grow: the spots stay in net id order.
+    spots_.push_back({identity->transform().position(), identity});
     for (NetworkComponent* component : std::vector(identity->components_))
         component->OnStartServer();
     if (identity->netId_ == 0) return false;  // unspawned from OnStartServer
@@ -379,8 +382,8 @@ void NetworkServer::Destroy(GameObject& object) {
 }
 
 NetworkIdentity* NetworkServer::FindSpawned(uint32_t netId) const {
-    auto it = spawned_.find(netId);
-    return it == spawned_.end() ? nullptr : it->second;
+    auto it = spawnedById_.find(netId);
+    return it == spawnedById_.end() ? nullptr : it->second;
 }
 
 void NetworkServer::UnspawnIdentity(NetworkIdentity& identity, bool destroyMessage) {
@@ -401,6 +404,11 @@ void NetworkServer::UnspawnIdentity(NetworkIdentity& identity, bool destroyMessa
         if (owner->player_ == &identity) owner->player_ = nullptr;
     }
     spawned_.erase(netId);
+    spawnedById_.erase(netId);
+    auto spot =
+        std::lower_bound(spots_.begin(), spots_.end(), netId,
+                         [](const Spot& a, uint32_t id) { return a.identity->netId_ < id; });
+    if (spot != spots_.end() && spot->identity == &identity) spots_.erase(spot);
     if (identity.dirtyQueued_) std::erase(dirty_, &identity);
     identity.dirtyQueued_ = false;
     if (identity.isClient_) {

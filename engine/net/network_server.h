@@ -21,6 +21,7 @@
 #include "engine/core/event.h"
 #include "engine/core/ref.h"
 #include "engine/core/world_system.h"
+#include "engine/math/vector.h"
 #include "engine/net/authenticator.h"
 #include "engine/net/message_handlers.h"
 #include "engine/net/network_connection.h"
@@ -172,7 +173,10 @@ class NetworkServer final : public WorldSystem, public NetworkObjectLookup {
     /// The connection starts observing every object visible to it now.
     void ObserveVisible(NetworkConnection& connection);
     /// With a limit: the connection observes the nearest objects it may see, and no others.
-    void ObserveNearest(NetworkConnection& connection);
+    /// `positionsFresh`: the spots' positions were read in this same rebuild.
+    void ObserveNearest(NetworkConnection& connection, bool positionsFresh = false);
+    /// Reads every spawned object's position into its spot.
+    void RefreshSpots();
     void AddObserver(NetworkIdentity& identity, NetworkConnection& connection);
     void RemoveObserver(NetworkIdentity& identity, NetworkConnection& connection, bool notify);
     void SendSpawn(NetworkIdentity& identity, NetworkConnection& connection);
@@ -200,6 +204,13 @@ class NetworkServer final : public WorldSystem, public NetworkObjectLookup {
     NetworkClient* hostClient_ = nullptr;
     std::vector<std::pair<int, std::vector<uint8_t>>> fromHostClient_;
     std::map<uint32_t, NetworkIdentity*> spawned_;
+    // The spawned objects again, for lookups by net id and for scans in net id order.
+    std::unordered_map<uint32_t, NetworkIdentity*> spawnedById_;
+    struct Spot {
+        Vec3 position;
+        NetworkIdentity* identity;
+    };
+    std::vector<Spot> spots_;
     uint32_t nextNetId_ = 1;
     std::vector<NetworkIdentity*> dirty_;
     std::vector<NetworkIdentity*> dirtyLater_;

@@ -123,9 +123,10 @@ void NetworkServer::RebuildAllObservers() {
     for (uint32_t netId : order)
         if (NetworkIdentity* identity = FindSpawned(netId)) UpdateObservers(*identity);
     rebuildOrder_ = std::move(order);
-    if (maxObserved > 0)
-        for (auto& [id, connection] : connections_)
-            ObserveNearest(*connection);
+    if (maxObserved == 0) return;
+    RefreshSpots();
+    for (auto& [id, connection] : connections_)
+        ObserveNearest(*connection, true);
 }
 
 void NetworkServer::RebuildSomeObservers(double elapsed) {
@@ -146,8 +147,9 @@ void NetworkServer::RebuildSomeObservers(double elapsed) {
     if (due == 0) return;
     std::vector<ConnectionId> order = std::move(connectionOrder_);
     TakeDue(connections_, due, connectionCursor_, order);
+    RefreshSpots();
     for (ConnectionId id : order)
-        if (NetworkConnection* connection = FindConnection(id)) ObserveNearest(*connection);
+        if (NetworkConnection* connection = FindConnection(id)) ObserveNearest(*connection, true);
     connectionOrder_ = std::move(order);
 }
 
@@ -163,7 +165,12 @@ void NetworkServer::ObserveVisible(NetworkConnection& connection) {
     rebuildOrder_ = std::move(order);
 }
 
-void NetworkServer::ObserveNearest(NetworkConnection& connection) {
+void NetworkServer::RefreshSpots() {
+    for (Spot& spot : spots_)
+        spot.position = spot.identity->transform().position();
+}
+
+void NetworkServer::ObserveNearest(NetworkConnection& connection, bool positionsFresh) {
     if (!connection.open_ || !connection.ready_) return;
     // Ranked by distance, where what is seen already counts as nearer by the hysteresis: an
     // object takes a seen one's place only when it is clearly nearer, so nothing flickers at
@@ -173,14 +180,21 @@ void NetworkServer::ObserveNearest(NetworkConnection& connection) {
     const float bonus = 1 / (Hysteresis() * Hysteresis());
     const NetworkIdentity* player = connection.player_;
     if (!player && visibilityRange > 0) return;
+    if (!positionsFresh && player) RefreshSpots();
+    const Vec3 from = player ? player->transform().position() : Vec3(0);
     const uint64_t stamp = ++rebuildStamp_;
     std::vector<std::pair<float, NetworkIdentity*>> ranked = std::move(ranked_);
     ranked.clear();
-    for (auto& [netId, identity] : spawned_) {
+    for (const Spot& spot : spots_) {
+        // Most objects of a large world are far: the distance rules them out before anything
+        // else of theirs is read.
+        const Vec3 offset = spot.position - from;
+        const float d = player ? glm::dot(offset, offset) : 0;
+        if (visibilityRange > 0 && d > leave) continue;
+        NetworkIdentity* identity = spot.identity;
         if (identity->forceHidden_ || identity->owner_ == &connection) continue;
         const bool seen = connection.observing_.count(identity) != 0;
-        const float d = player ? DistanceSquared(*player, *identity) : 0;
-        if (visibilityRange > 0 && d > (seen ? leave : enter)) continue;
+        if (visibilityRange > 0 && !seen && d > enter) continue;
         ranked.emplace_back(seen ? d * bonus : d, identity);
     }
     if (ranked.size() > maxObserved) {

@@ -51,8 +51,12 @@ bool SyncObject::RaisesHooksHere() const {
 // --- the component ------------------------------------------------------------------------
 
 NetworkComponent::~NetworkComponent() {
-    // Removed alone while its object stays spawned: the identity must not keep it.
-    if (identity_) std::erase(identity_->components_, this);
+    // Removed alone while its object stays spawned: the identity must not keep it. The others
+    // move up, so every one of them is looked at for changes again.
+    if (identity_) {
+        std::erase(identity_->components_, this);
+        identity_->dirtyComponents_ = ~0ull;
+    }
 }
 
 uint32_t NetworkComponent::netId() const {
@@ -83,7 +87,9 @@ bool NetworkComponent::RaisesHooksHere() const {
 }
 
 void NetworkComponent::MarkIdentityDirty() {
-    if (identity_ && identity_->server_) identity_->server_->QueueDirty(*identity_);
+    if (!identity_ || !identity_->server_) return;
+    identity_->dirtyComponents_ |= 1ull << (index_ & 63);
+    identity_->server_->QueueDirty(*identity_);
 }
 
 void NetworkComponent::SetDirtyBits(uint64_t mask) {

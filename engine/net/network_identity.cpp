@@ -18,6 +18,7 @@ void NetworkIdentity::CollectComponents() {
         found.resize(detail::kMaxComponents);
     }
     components_ = std::move(found);
+    dirtyComponents_ = 0;
     for (std::size_t i = 0; i < components_.size(); ++i) {
         components_[i]->identity_ = this;
         components_[i]->index_ = static_cast<int>(i);

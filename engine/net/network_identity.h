@@ -71,6 +71,8 @@ class NetworkIdentity : public Component {
     bool isLocalPlayer_ = false;
     bool forceHidden_ = false;
     bool dirtyQueued_ = false;
+    // A bit per component that may have changes to send: the others are not looked at.
+    uint64_t dirtyComponents_ = 0;
     uint64_t observeStamp_ = 0;
     NetworkConnection* owner_ = nullptr;
     NetworkServer* server_ = nullptr;

@@ -1,6 +1,7 @@
 #include "engine/net/network_server.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -476,9 +477,16 @@ uint64_t NetworkServer::WriteDelta(NetworkIdentity& identity, NetworkWriter& out
                                    bool& pending) {
     const double now = networkTime();
     uint64_t mask = 0;
-    for (std::size_t i = 0; i < identity.components_.size(); ++i) {
+    const std::size_t count = identity.components_.size();
+    for (uint64_t bits = identity.dirtyComponents_; bits != 0; bits &= bits - 1) {
+        const auto i = static_cast<std::size_t>(std::countr_zero(bits));
+        if (i >= count) break;
         NetworkComponent& component = *identity.components_[i];
-        if (!component.IsDirty()) continue;
+        const uint64_t bit = 1ull << i;
+        if (!component.IsDirty()) {
+            identity.dirtyComponents_ &= ~bit;
+            continue;
+        }
         // A millisecond of slack: ten frames of 0.02 s add up to a hair under a 0.2 s interval,
         // which would otherwise wait an eleventh frame.
         if (!all && component.syncInterval > 0 &&
@@ -489,9 +497,20 @@ uint64_t NetworkServer::WriteDelta(NetworkIdentity& identity, NetworkWriter& out
         component.OnSerialize(out, false);
         component.ClearDirty();
         component.lastSyncTime_ = now;
-        mask |= 1ull << i;
+        identity.dirtyComponents_ &= ~bit;
+        mask |= bit;
     }
     return mask;
+}
+
+void NetworkServer::ForgetChanges(NetworkIdentity& identity) {
+    const std::size_t count = identity.components_.size();
+    for (uint64_t bits = identity.dirtyComponents_; bits != 0; bits &= bits - 1) {
+        const auto i = static_cast<std::size_t>(std::countr_zero(bits));
+        if (i >= count) break;
+        identity.components_[i]->ClearDirty();
+    }
+    identity.dirtyComponents_ = 0;
 }
 
 void NetworkServer::FlushChanges(NetworkIdentity& identity) {
@@ -499,8 +518,7 @@ void NetworkServer::FlushChanges(NetworkIdentity& identity) {
     if (identity.observers_.empty()) {
         // Changes made while spawning (OnStartServer filling a list): nobody has seen the
         // object yet, and the first observer's full state holds them.
-        for (NetworkComponent* component : identity.components_)
-            component->ClearDirty();
+        ForgetChanges(identity);
         return;
     }
     NetworkWriter delta;
@@ -532,8 +550,7 @@ void NetworkServer::SendDeltas() {
                             [](const NetworkConnection* c) { return !c->local_ && c->open_; });
             if (!remoteObserver) {
                 // Nobody to tell; whoever comes later gets the full state.
-                for (NetworkComponent* component : identity->components_)
-                    component->ClearDirty();
+                ForgetChanges(*identity);
                 continue;
             }
             scratch_.Clear();

@@ -183,6 +183,8 @@ class NetworkServer final : public WorldSystem, public NetworkObjectLookup {
     void StartOnHostClient(NetworkIdentity& identity);
     void UnspawnIdentity(NetworkIdentity& identity, bool destroyMessage);
     void QueueDirty(NetworkIdentity& identity);
+    /// Forgets every change of the object's components (nobody is there to get them).
+    void ForgetChanges(NetworkIdentity& identity);
     /// Sends the object's pending changes to its observers now, as one state message.
     void FlushChanges(NetworkIdentity& identity);
     /// Writes every due component's delta; returns the component mask (0: nothing due).

@@ -139,17 +139,22 @@ class MemoryServerTransport final : public ServerTransport {
 
     /// Takes note of an arrived item; false when it is for a link the server closed.
     bool Arrive(MemoryNetwork::Item& item) {
+        if (item.type != TransportEvent::Type::Connected) {
+            // Anything after the connection came: the link is one the server holds open.
+            auto open = links_.find(item.connection);
+            if (open == links_.end()) return false;
+            if (item.type == TransportEvent::Type::Disconnected) {
+                open->second->serverSideOpen = false;
+                links_.erase(open);
+            }
+            return true;
+        }
         auto it = endpoint_->links.find(item.connection);
         if (it == endpoint_->links.end() || it->second->closedByServer) return false;
         MemoryNetwork::Link& link = *it->second;
-        if (item.type == TransportEvent::Type::Connected) {
-            link.serverSideOpen = true;
-            links_[link.id] = it->second;
-            network_->Push(link.toClient, {TransportEvent::Type::Connected, link.id, 0, {}, 0});
-        } else if (item.type == TransportEvent::Type::Disconnected) {
-            link.serverSideOpen = false;
-            links_.erase(link.id);
-        }
+        link.serverSideOpen = true;
+        links_[link.id] = it->second;
+        network_->Push(link.toClient, {TransportEvent::Type::Connected, link.id, 0, {}, 0});
         return true;
     }
     /// Moves every packet sent since the last hand-over into its link (under the lock).

@@ -346,7 +346,7 @@ bool NetworkServer::Spawn(GameObject& object, NetworkConnection* owner) {
     for (NetworkComponent* component : identity->components_)
         component->lastSyncTime_ = now;
     spawned_[identity->netId_] = identity;
-    spawnedById_[identity->netId_] = identity;
+    spawnedById_.Insert(identity->netId_, identity);
     // Net ids only grow: the spots stay in net id order.
     spots_.push_back({identity->transform().position(), identity});
     for (NetworkComponent* component : std::vector(identity->components_))
@@ -383,8 +383,7 @@ void NetworkServer::Destroy(GameObject& object) {
 }
 
 NetworkIdentity* NetworkServer::FindSpawned(uint32_t netId) const {
-    auto it = spawnedById_.find(netId);
-    return it == spawnedById_.end() ? nullptr : it->second;
+    return spawnedById_.Find(netId);
 }
 
 void NetworkServer::UnspawnIdentity(NetworkIdentity& identity, bool destroyMessage) {
@@ -405,7 +404,7 @@ void NetworkServer::UnspawnIdentity(NetworkIdentity& identity, bool destroyMessa
         if (owner->player_ == &identity) owner->player_ = nullptr;
     }
     spawned_.erase(netId);
-    spawnedById_.erase(netId);
+    spawnedById_.Erase(netId);
     auto spot =
         std::lower_bound(spots_.begin(), spots_.end(), netId,
                          [](const Spot& a, uint32_t id) { return a.identity->netId_ < id; });

@@ -24,6 +24,7 @@
 #include "engine/math/vector.h"
 #include "engine/net/authenticator.h"
 #include "engine/net/message_handlers.h"
+#include "engine/net/net_id_index.h"
 #include "engine/net/network_connection.h"
 #include "engine/net/network_identity.h"
 #include "engine/net/network_reader.h"
@@ -207,7 +208,7 @@ class NetworkServer final : public WorldSystem, public NetworkObjectLookup {
     std::vector<std::pair<int, std::vector<uint8_t>>> fromHostClient_;
     std::map<uint32_t, NetworkIdentity*> spawned_;
     // The spawned objects again, for lookups by net id and for scans in net id order.
-    std::unordered_map<uint32_t, NetworkIdentity*> spawnedById_;
+    NetIdIndex spawnedById_;
     struct Spot {
         Vec3 position;
         NetworkIdentity* identity;

@@ -166,13 +166,13 @@ void NetworkComponent::DeserializeCollections(NetworkReader& reader, bool initia
 }
 
 const RemoteCall* NetworkComponent::FindCall(uint16_t id) const {
-    for (const auto& call : calls_)
+    for (const auto& call : LookupCalls())
         if (call.id == id) return &call;
     return nullptr;
 }
 
 const RemoteCall* NetworkComponent::FindCallByKey(const void* key) const {
-    for (const auto& call : calls_)
+    for (const auto& call : LookupCalls())
         if (call.key == key) return &call;
     return nullptr;
 }

@@ -105,6 +105,7 @@ class NetworkComponent : public Component {
     template <auto Fn, class... A>
     void CallOwner(A&&... args);
 
+    /// The calls this component registered.
     const std::vector<RemoteCall>& calls() const { return calls_; }
     const RemoteCall* FindCall(uint16_t id) const;
 
@@ -149,7 +150,14 @@ class NetworkComponent : public Component {
     bool RaisesHooksHere() const;
     void MarkIdentityDirty();
 
+    /// The calls to look up: its type's shared copy while spawned, else its own.
+    const std::vector<RemoteCall>& LookupCalls() const {
+        return sharedCalls_ ? *sharedCalls_ : calls_;
+    }
+
     NetworkIdentity* identity_ = nullptr;
+    // Next to the identity, which every call reads anyway: finding a call costs no extra read.
+    const std::vector<RemoteCall>* sharedCalls_ = nullptr;
     int index_ = -1;
     std::vector<SyncVarBase*> fields_;
     std::vector<SyncObject*> collections_;
@@ -174,6 +182,7 @@ void NetworkComponent::Register(const char* name, CallKind kind, int channel, bo
             return;
         }
     if (!includeOwner && calls_.size() < 64) excludeOwnerCalls_ |= 1ull << calls_.size();
+    sharedCalls_ = nullptr;  // its list is its own from now on
     calls_.push_back({&detail::CallKey<Fn>::key, id, kind, channel, name, &InvokeReceived<Fn>});
 }
 

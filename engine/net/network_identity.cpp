@@ -1,6 +1,8 @@
 #include "engine/net/network_identity.h"
 
 #include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/net/call_tables.h"
 #include "engine/net/detail/internal_messages.h"
 #include "engine/net/network_client.h"
 #include "engine/net/network_component.h"
@@ -19,8 +21,10 @@ void NetworkIdentity::CollectComponents() {
     }
     components_ = std::move(found);
     dirtyComponents_ = 0;
+    auto& tables = world().Registry<CallTables>();
     for (std::size_t i = 0; i < components_.size(); ++i) {
         components_[i]->identity_ = this;
+        components_[i]->sharedCalls_ = tables.Share(*components_[i]);
         components_[i]->index_ = static_cast<int>(i);
         components_[i]->ClearDirty();
     }
@@ -30,6 +34,7 @@ void NetworkIdentity::ReleaseComponents() {
     for (NetworkComponent* component : components_) {
         component->ClearDirty();
         component->identity_ = nullptr;
+        component->sharedCalls_ = nullptr;
         component->index_ = -1;
     }
     components_.clear();

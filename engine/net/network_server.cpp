@@ -590,7 +590,7 @@ void NetworkServer::SendCall(NetworkComponent& component, const RemoteCall& call
     NetworkIdentity& identity = *component.identity_;
     const auto index = static_cast<uint8_t>(component.index_);
     if (call.kind == CallKind::ObserverCall) {
-        const auto callIndex = static_cast<std::size_t>(&call - component.calls_.data());
+        const auto callIndex = static_cast<std::size_t>(&call - component.LookupCalls().data());
         const bool skipOwner = callIndex < 64 && (component.excludeOwnerCalls_ >> callIndex & 1);
         for (NetworkConnection* observer : identity.observers_) {
             if (skipOwner && observer == identity.owner_) continue;

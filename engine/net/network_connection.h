@@ -68,14 +68,19 @@ class NetworkConnection {
         CallBatch& batch = calls_[static_cast<std::size_t>(channel)];
         const bool sameCall =
             !batch.calls.empty() && batch.component == component && batch.callId == callId;
-        batch.calls.WriteVarUInt(static_cast<uint64_t>(netId) << 1 | (sameCall ? 1 : 0));
+        // The head goes together in one append: a crowd's moves make many small calls.
+        uint8_t head[2 * NetworkWriter::kMaxVarUIntBytes + 3];
+        std::size_t size = NetworkWriter::EncodeVarUInt(
+            static_cast<uint64_t>(netId) << 1 | (sameCall ? 1 : 0), head);
         if (!sameCall) {
-            batch.calls.WriteByte(component);
-            batch.calls.WriteUInt16(callId);
+            head[size++] = component;
+            head[size++] = static_cast<uint8_t>(callId);
+            head[size++] = static_cast<uint8_t>(callId >> 8);
             batch.component = component;
             batch.callId = callId;
         }
-        batch.calls.WriteVarUInt(args.size());
+        size += NetworkWriter::EncodeVarUInt(args.size(), head + size);
+        batch.calls.WriteBytes({head, size});
         batch.calls.WriteBytes(args);
     }
     /// Closes the connection (queued messages still go out first where the transport can).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -560,13 +561,19 @@ void NetworkServer::SendDeltas() {
                 later.push_back(identity);
             }
             if (mask == 0) continue;
+            // Each observer's entry: its own net id step, then the same mask, length and delta.
+            uint8_t tail[2 * NetworkWriter::kMaxVarUIntBytes];
+            std::size_t tailSize = NetworkWriter::EncodeVarUInt(mask, tail);
+            tailSize += NetworkWriter::EncodeVarUInt(scratch_.size(), tail + tailSize);
             for (NetworkConnection* observer : identity->observers_) {
                 if (observer->local_ || !observer->open_) continue;
-                NetworkWriter& state = observer->state_;
-                state.WriteVarUInt(identity->netId_ - observer->lastStateNetId_);
+                uint8_t head[3 * NetworkWriter::kMaxVarUIntBytes];
+                std::size_t size = NetworkWriter::EncodeVarUInt(
+                    identity->netId_ - observer->lastStateNetId_, head);
                 observer->lastStateNetId_ = identity->netId_;
-                state.WriteVarUInt(mask);
-                state.WriteVarUInt(scratch_.size());
+                std::memcpy(head + size, tail, tailSize);
+                NetworkWriter& state = observer->state_;
+                state.WriteBytes({head, size + tailSize});
                 state.WriteBytes(scratch_.data());
             }
         }

@@ -50,11 +50,19 @@ class NetworkWriter {
     void WriteString(const char* text) { WriteString(std::string_view(text)); }
     /// Unsigned LEB128: 7 bits per byte, low bits first.
     void WriteVarUInt(uint64_t v) {
+        uint8_t bytes[kMaxVarUIntBytes];
+        WriteBytes({bytes, EncodeVarUInt(v, bytes)});
+    }
+    static constexpr std::size_t kMaxVarUIntBytes = 10;
+    /// Puts what WriteVarUInt writes into `out` (room for kMaxVarUIntBytes); returns its length.
+    static std::size_t EncodeVarUInt(uint64_t v, uint8_t* out) {
+        std::size_t size = 0;
         while (v >= 0x80) {
-            buffer_.push_back(static_cast<uint8_t>(v | 0x80));
+            out[size++] = static_cast<uint8_t>(v | 0x80);
             v >>= 7;
         }
-        buffer_.push_back(static_cast<uint8_t>(v));
+        out[size++] = static_cast<uint8_t>(v);
+        return size;
     }
     void WriteBytes(std::span<const uint8_t> bytes) {
         buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());

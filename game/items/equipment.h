@@ -1,15 +1,17 @@
 #pragma once
 // Worn items: sums the bonuses of every worn, unbroken item for the owner's energies and
 // combat. Every occupied slot holds an EquipmentItem; the commands that fill slots keep that
-// so. Computed on each call, nothing cached.
+// so. The sums are kept until a slot (item, amount or wear) or the world's content changes.
 
 #include <cstdint>
+#include <vector>
 
 #include "game/items/item_container.h"
 #include "game/survival/bonus_interfaces.h"
 
 namespace survival {
 
+class Content;
 class EquipmentItem;
 class Health;
 class Inventory;
@@ -39,9 +41,21 @@ class Equipment : public ItemContainer,
     Equipment() = default;  // abstract
 
   private:
-    /// Sums `field` over the occupied slots whose item is not broken; one bonus per slot,
+    /// The five bonuses of what is worn now.
+    struct Bonuses {
+        int32_t health = 0, hydration = 0, nutrition = 0, damage = 0, defense = 0;
+    };
+    /// The bonuses, summed again only when the slots or the content differ from the last sum.
+    const Bonuses& bonuses() const;
+    /// Sums every bonus over the occupied slots whose item is not broken; one bonus per slot,
     /// whatever its amount.
-    int32_t Sum(int EquipmentItem::*field) const;
+    Bonuses Sum() const;
+
+    // Energies ask for their maximum many times a frame; the slots seldom change.
+    mutable Bonuses bonuses_;
+    mutable std::vector<ItemSlot> summedSlots_;
+    mutable const Content* summedContent_ = nullptr;
+    mutable bool summed_ = false;
 };
 
 }  // namespace survival

@@ -88,6 +88,11 @@ void GameObject::WakeAndEnable() {
     }
 }
 
+void GameObject::SetName(std::string name) {
+    name_ = std::move(name);
+    ++world_->hierarchyVersion_;
+}
+
 void GameObject::DisableAll() {
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component& c = *components_[i];

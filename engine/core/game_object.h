@@ -115,8 +115,7 @@ class GameObject {
     friend class World;
     friend class Transform;
     friend class Component;
-    friend bool detail::HasComponent(GameObject*, const Component*, uint64_t, uint32_t);
-    friend uint32_t detail::RemovalsOf(const GameObject&);
+    friend bool detail::HasComponent(const GameObject&, const Component*, uint64_t);
 
     template <class T>
     void CollectInChildren(std::vector<T*>& found, bool includeInactive) const {
@@ -144,8 +143,6 @@ class GameObject {
     bool destroying_ = false;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
-    /// Components taken off this object so far (handles to the others need not search).
-    uint32_t removedComponents_ = 0;
     struct Lookup {
         const void* type;
         void* found;  // a T*, or nullptr when the object has none

@@ -133,11 +133,9 @@ class World {
     friend class Component;
     friend class Transform;
     friend GameObject* detail::FindObject(World*, ObjectId);
+    friend const detail::ObjectSlots& detail::SlotsOf(const GameObject&);
 
-    struct Slot {
-        std::unique_ptr<GameObject> object;
-        uint32_t generation = 1;
-    };
+    using Slot = detail::ObjectSlot;
     struct DelayedDestroy {
         ObjectId id;
         double due;

@@ -1,7 +1,8 @@
 #include "game/items/equipment.h"
 
+#include <algorithm>
+
 #include "engine/core/log.h"
-#include "engine/core/world.h"
 #include "game/items/equipment_item.h"
 #include "game/items/inventory.h"
 #include "game/survival/energies.h"
@@ -39,13 +40,17 @@ Equipment::Bonuses Equipment::Sum() const {
 }
 
 const Equipment::Bonuses& Equipment::bonuses() const {
-    const Content* content = world().content();
-    if (summed_ && content == summedContent_ && slots.items() == summedSlots_) return bonuses_;
+    const std::vector<ItemSlot>& now = slots.items();
+    if (summed_ && now.size() == summedCount_ &&
+        std::equal(now.begin(), now.end(), summedSlots_.begin()))
+        return bonuses_;
     // A missing definition throws before anything is kept, as it did on every call.
     bonuses_ = Sum();
-    summedSlots_ = slots.items();
-    summedContent_ = content;
-    summed_ = true;
+    summed_ = now.size() <= kKeptSlots;
+    if (summed_) {
+        std::copy(now.begin(), now.end(), summedSlots_.begin());
+        summedCount_ = now.size();
+    }
     return bonuses_;
 }
 

@@ -202,10 +202,12 @@ void PlayerEquipment::Update() {
 }
 
 bool PlayerEquipment::HandShows(const Transform& mount, int64_t key) const {
-    // The model stands as it was left: nothing put on, taken off or swapped under the mount.
-    if (key != handKey_ || handMount_.Get() != &mount.gameObject()) return false;
+    // The model stands as it was left: nothing put on or taken off under the mount. Ids name
+    // one object for good, so the living mount compares without reading it.
+    if (key != handKey_ || handMount_.id() != mount_.id()) return false;
     if (!handHasModel_) return mount.childCount() == 0;
-    return mount.childCount() > 0 && &mount.GetChild(0).gameObject() == handModel_.Get();
+    const GameObject* model = handModel_.Get();
+    return model && model->transform().parent() == &mount;
 }
 
 // --- drag and drop ---

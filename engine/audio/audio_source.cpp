@@ -129,6 +129,7 @@ void AudioSource::SetPlaybackTime(float seconds) {
 }
 
 void AudioSource::LateUpdate() {
+    if (!voice_ && oneShots_.empty()) return;  // nothing to follow: most sources, a server's all
     AudioDevice& device = Audio::Of(world()).device();
     std::erase_if(oneShots_, [&](const auto& s) { return !device.IsPlaying(s.first); });
     const Vec3 position = transform().position();

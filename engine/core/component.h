@@ -114,7 +114,7 @@ class Component {
     uint8_t triggerCalls_ = kTriggerEnter | kTriggerStay | kTriggerExit;
 
     friend uint64_t detail::SerialOf(const Component&);
-    friend bool detail::HasComponent(GameObject*, const Component*, uint64_t, uint32_t);
+    friend bool detail::HasComponent(const GameObject&, const Component*, uint64_t);
     template <class T, class... Args>
     friend std::unique_ptr<T> MakeComponent(Args&&... args);
 };

@@ -88,6 +88,11 @@ void GameObject::WakeAndEnable() {
     }
 }
 
+void GameObject::SetName(std::string name) {
+    name_ = std::move(name);
+    ++world_->hierarchyVersion_;
+}
+
 void GameObject::DisableAll() {
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component& c = *components_[i];
@@ -107,24 +112,18 @@ GameObject* FindObject(World* world, ObjectId id) {
     return slot.generation == id.generation ? slot.object.get() : nullptr;
 }
 
-bool HasComponent(GameObject* object, const Component* component, uint64_t serial,
-                  uint32_t removals) {
-    // Nothing removed since the handle was made: the component is there, if not gone.
-    if (object->removedComponents_ == removals) return !component->destroyed_;
-    for (const auto& c : object->components_)
+bool HasComponent(const GameObject& object, const Component* component, uint64_t serial) {
+    for (const auto& c : object.components_)
         if (c.get() == component) return !c->destroyed_ && SerialOf(*c) == serial;
     return false;
 }
 
-uint32_t RemovalsOf(const GameObject& object) {
-    return object.removedComponents_;
+const ObjectSlots& SlotsOf(const GameObject& object) {
+    return object.world().slots_;
 }
 
 ObjectId IdOf(const GameObject& object) {
     return object.id();
-}
-World* WorldOf(const GameObject& object) {
-    return &object.world();
 }
 GameObject& ObjectOf(const Component& component) {
     return component.gameObject();

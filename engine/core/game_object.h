@@ -32,7 +32,7 @@ class GameObject {
     const Transform& transform() const { return transform_; }
 
     const std::string& name() const { return name_; }
-    void SetName(std::string name) { name_ = std::move(name); }
+    void SetName(std::string name);
     const std::string& tag() const { return tag_; }
     void SetTag(std::string tag) { tag_ = std::move(tag); }
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
@@ -115,8 +115,7 @@ class GameObject {
     friend class World;
     friend class Transform;
     friend class Component;
-    friend bool detail::HasComponent(GameObject*, const Component*, uint64_t, uint32_t);
-    friend uint32_t detail::RemovalsOf(const GameObject&);
+    friend bool detail::HasComponent(const GameObject&, const Component*, uint64_t);
 
     template <class T>
     void CollectInChildren(std::vector<T*>& found, bool includeInactive) const {
@@ -144,8 +143,6 @@ class GameObject {
     bool destroying_ = false;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
-    /// Components taken off this object so far (handles to the others need not search).
-    uint32_t removedComponents_ = 0;
     struct Lookup {
         const void* type;
         void* found;  // a T*, or nullptr when the object has none

@@ -3,7 +3,9 @@
 // none; game code holds other objects only through Ref.
 
 #include <cstdint>
+#include <memory>
 #include <type_traits>
+#include <vector>
 
 namespace survival {
 
@@ -20,14 +22,21 @@ struct ObjectId {
 };
 
 namespace detail {
+/// One place in a world's table of objects.
+struct ObjectSlot {
+    std::unique_ptr<GameObject> object;
+    uint32_t generation = 1;
+    /// Rises whenever a component of the object is removed or destroyed: while a handle's
+    /// count holds, its component is there.
+    uint32_t removals = 0;
+};
+using ObjectSlots = std::vector<ObjectSlot>;
+
 GameObject* FindObject(World* world, ObjectId id);
-/// Whether `component` (with `serial`) is still on `object`; `removals` is the object's count of
-/// removed components when the handle was made: while it holds, none of them is gone.
-bool HasComponent(GameObject* object, const Component* component, uint64_t serial,
-                  uint32_t removals);
-uint32_t RemovalsOf(const GameObject& object);
+/// Whether `component` (with `serial`) is on `object` and not destroyed.
+bool HasComponent(const GameObject& object, const Component* component, uint64_t serial);
+const ObjectSlots& SlotsOf(const GameObject& object);
 ObjectId IdOf(const GameObject& object);
-World* WorldOf(const GameObject& object);
 GameObject& ObjectOf(const Component& component);
 uint64_t SerialOf(const Component& component);
 }  // namespace detail
@@ -47,13 +56,15 @@ class Ref {
 
     /// The target, or nullptr when it is gone or was never set.
     T* Get() const {
-        GameObject* object = detail::FindObject(world_, id_);
-        if (!object) return nullptr;
+        // Inline: the game asks its handles many times a frame.
+        if (!slots_ || id_.index >= slots_->size()) return nullptr;
+        const detail::ObjectSlot& slot = (*slots_)[id_.index];
+        if (slot.generation != id_.generation || !slot.object) return nullptr;
         if constexpr (std::is_base_of_v<GameObject, T>) {
-            return static_cast<T*>(object);
+            return static_cast<T*>(slot.object.get());
         } else {
-            if (!detail::HasComponent(object, component_, serial_, removals_)) return nullptr;
-            return target_;
+            if (slot.removals == removals_) return target_;
+            return detail::HasComponent(*slot.object, component_, serial_) ? target_ : nullptr;
         }
     }
     T* operator->() const { return Get(); }
@@ -76,7 +87,7 @@ class Ref {
     void Reset(T* target) {
         target_ = target;
         if (!target) {
-            world_ = nullptr;
+            slots_ = nullptr;
             id_ = {};
             component_ = nullptr;
             serial_ = 0;
@@ -84,19 +95,19 @@ class Ref {
             return;
         }
         if constexpr (std::is_base_of_v<GameObject, T>) {
-            world_ = detail::WorldOf(*target);
+            slots_ = &detail::SlotsOf(*target);
             id_ = detail::IdOf(*target);
         } else {
             component_ = ComponentBase();
             GameObject& object = detail::ObjectOf(*component_);
-            world_ = detail::WorldOf(object);
+            slots_ = &detail::SlotsOf(object);
             id_ = detail::IdOf(object);
             serial_ = detail::SerialOf(*component_);
-            removals_ = detail::RemovalsOf(object);
+            removals_ = (*slots_)[id_.index].removals;
         }
     }
 
-    World* world_ = nullptr;
+    const detail::ObjectSlots* slots_ = nullptr;  // the world's table of objects
     ObjectId id_;
     T* target_ = nullptr;
     const Component* component_ = nullptr;  // the target as a component

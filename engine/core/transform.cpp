@@ -148,6 +148,7 @@ void Transform::DetachFromParent() {
     for (Transform* t = parent_; t; t = t->parent_)
         t->watches_ -= watches_;
     parent_ = nullptr;
+    ++owner_->world().hierarchyVersion_;
     Changed();
 }
 
@@ -166,6 +167,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         t->watches_ += watches_;
     Changed();
     ++owner_->world().componentVersion_;
+    ++owner_->world().hierarchyVersion_;
     if (worldPositionStays) {
         SetPosition(worldPosition);
         SetRotation(worldRotation);
@@ -200,6 +202,7 @@ void Transform::SetSiblingIndex(int index) {
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     const int clamped = std::clamp(index, 0, static_cast<int>(siblings.size()));
     siblings.insert(siblings.begin() + clamped, this);
+    ++owner_->world().hierarchyVersion_;
 }
 
 void Transform::SetAsLastSibling() {

@@ -275,7 +275,7 @@ void World::ProcessDestruction() {
                 if (it->get() == c) {
                     removedComponents.push_back(std::move(*it));
                     list.erase(it);
-                    ++owner.removedComponents_;
+                    ++slots_[owner.id().index].removals;
                     break;
                 }
         }
@@ -289,7 +289,9 @@ void World::ProcessDestruction() {
             CollectSubtree(*root, tree);
             for (GameObject* o : tree)
                 o->DisableAll();
-            for (GameObject* o : tree)
+            for (GameObject* o : tree) {
+                // Handles go the slow way from here, which sees the destroyed components.
+                ++slots_[o->id().index].removals;
                 for (auto& c : o->components_) {
                     if (c->destroyed_) continue;
                     if (c->awoken_) c->OnDestroy();
@@ -299,6 +301,7 @@ void World::ProcessDestruction() {
                     timers_.CancelAll(*c);
                     routines_.StopAll(*c);
                 }
+            }
             removedAny = true;
             root->transform().DetachFromParent();
             for (GameObject* o : tree) {

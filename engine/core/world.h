@@ -98,6 +98,9 @@ class World {
     /// Rises whenever a component is added or removed or an object changes parent, so caches
     /// of what sits on an object (the physics' trigger receivers) can tell when to look again.
     uint64_t componentVersion() const { return componentVersion_; }
+    /// Rises whenever an object is renamed, gains or loses a parent or changes its place among
+    /// its siblings, so what was found by a child path (Transform::Find) can tell it still holds.
+    uint64_t hierarchyVersion() const { return hierarchyVersion_; }
     RoutineScheduler& routines() { return routines_; }
 
     /// A registry of this world, made on first use (online players, furnaces, ...).
@@ -130,11 +133,9 @@ class World {
     friend class Component;
     friend class Transform;
     friend GameObject* detail::FindObject(World*, ObjectId);
+    friend const detail::ObjectSlots& detail::SlotsOf(const GameObject&);
 
-    struct Slot {
-        std::unique_ptr<GameObject> object;
-        uint32_t generation = 1;
-    };
+    using Slot = detail::ObjectSlot;
     struct DelayedDestroy {
         ObjectId id;
         double due;
@@ -172,6 +173,7 @@ class World {
     uint64_t transformVersion_ = 0;
     std::vector<Transform*> movedTransforms_;
     uint64_t componentVersion_ = 0;
+    uint64_t hierarchyVersion_ = 0;
     LayerTable layers_;
     TimerScheduler timers_;
     RoutineScheduler routines_;

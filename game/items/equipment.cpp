@@ -1,5 +1,7 @@
 #include "game/items/equipment.h"
 
+#include <algorithm>
+
 #include "engine/core/log.h"
 #include "game/items/equipment_item.h"
 #include "game/items/inventory.h"
@@ -15,9 +17,9 @@ Inventory* Equipment::inventory() const {
     return GetComponent<Inventory>();
 }
 
-int32_t Equipment::Sum(int EquipmentItem::*field) const {
+Equipment::Bonuses Equipment::Sum() const {
     const ItemDefinitions& items = definitions();
-    int32_t total = 0;
+    Bonuses total;
     for (std::size_t i = 0; i < slots.size(); ++i) {
         const ItemSlot& slot = slots[i];
         if (slot.amount <= 0 || !slot.item.CheckDurability(items)) continue;
@@ -28,25 +30,44 @@ int32_t Equipment::Sum(int EquipmentItem::*field) const {
                        ", which is not an EquipmentItem");
             continue;
         }
-        total += equipment->*field;
+        total.health += equipment->healthBonus;
+        total.hydration += equipment->hydrationBonus;
+        total.nutrition += equipment->nutritionBonus;
+        total.damage += equipment->damageBonus;
+        total.defense += equipment->defenseBonus;
     }
     return total;
 }
 
+const Equipment::Bonuses& Equipment::bonuses() const {
+    const std::vector<ItemSlot>& now = slots.items();
+    if (summed_ && now.size() == summedCount_ &&
+        std::equal(now.begin(), now.end(), summedSlots_.begin()))
+        return bonuses_;
+    // A missing definition throws before anything is kept, as it did on every call.
+    bonuses_ = Sum();
+    summed_ = now.size() <= kKeptSlots;
+    if (summed_) {
+        std::copy(now.begin(), now.end(), summedSlots_.begin());
+        summedCount_ = now.size();
+    }
+    return bonuses_;
+}
+
 int32_t Equipment::GetHealthBonus(int32_t) const {
-    return Sum(&EquipmentItem::healthBonus);
+    return bonuses().health;
 }
 int32_t Equipment::GetHydrationBonus(int32_t) const {
-    return Sum(&EquipmentItem::hydrationBonus);
+    return bonuses().hydration;
 }
 int32_t Equipment::GetNutritionBonus(int32_t) const {
-    return Sum(&EquipmentItem::nutritionBonus);
+    return bonuses().nutrition;
 }
 int32_t Equipment::GetDamageBonus() const {
-    return Sum(&EquipmentItem::damageBonus);
+    return bonuses().damage;
 }
 int32_t Equipment::GetDefenseBonus() const {
-    return Sum(&EquipmentItem::defenseBonus);
+    return bonuses().defense;
 }
 
 }  // namespace survival

@@ -16,9 +16,12 @@ bool CursorLocking::AnyWindowOpen() const {
 void CursorLocking::Update() {
     // The cursor is the local player's: every other player's copy (all of them on a server)
     // would only search the world for the windows each frame.
-    if (const auto* identity = GetComponent<NetworkIdentity>();
-        identity && !identity->isLocalPlayer())
-        return;
+    NetworkIdentity* identity = identity_.Get();
+    if (!identity) {
+        identity = GetComponent<NetworkIdentity>();
+        identity_ = identity;
+    }
+    if (identity && !identity->isLocalPlayer()) return;
     Input& input = Input::Of(world());
     // A press reaches the interface only while the cursor is free; it keeps it free until the
     // release, so that a click which ends the typing still lands.

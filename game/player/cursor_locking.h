@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/ref.h"
 
 namespace survival {
+
+class NetworkIdentity;
 
 class CursorLocking : public Component {
   public:
@@ -25,6 +28,9 @@ class CursorLocking : public Component {
 
   protected:
     void Update() override;
+
+  private:
+    Ref<NetworkIdentity> identity_;  // kept: every player's copy asks each frame
 };
 
 }  // namespace survival

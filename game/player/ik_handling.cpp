@@ -2,7 +2,9 @@
 
 #include "engine/anim/animation_controller.h"
 #include "engine/anim/animator.h"
+#include "engine/core/game_object.h"
 #include "engine/core/transform.h"
+#include "engine/core/world.h"
 #include "game/player/player_look.h"
 
 namespace survival {
@@ -15,8 +17,23 @@ void IKHandling::Update() {
     RecordTargets();
 }
 
+const Transform* IKHandling::TargetOf(LimbGoal& goal) {
+    if (goal.target.empty()) return nullptr;
+    const uint64_t version = world().hierarchyVersion();
+    if (!goal.looked || goal.foundAt != version) {
+        const Transform* t = transform().Find(goal.target);
+        goal.found = t ? &t->gameObject() : nullptr;
+        goal.foundAt = version;
+        goal.looked = true;
+        return t;
+    }
+    // A found target that was destroyed reads as none, as a fresh search would find nothing.
+    const GameObject* o = goal.found.Get();
+    return o ? &o->transform() : nullptr;
+}
+
 void IKHandling::Record(LimbGoal& goal, bool withRotation) {
-    const Transform* t = goal.target.empty() ? nullptr : transform().Find(goal.target);
+    const Transform* t = TargetOf(goal);
     goal.appliedWeight = t ? goal.weight : 0;
     if (!t) return;
     goal.position = t->position();
@@ -48,8 +65,11 @@ void IKHandling::SolvePass() {
 }
 
 void IKHandling::PassGoals() {
-    if (!body_) body_ = GetComponentInParent<AnimationController>();
     AnimationController* body = body_.Get();
+    if (!body) {
+        body = GetComponentInParent<AnimationController>();
+        body_ = body;
+    }
     if (!body) return;
     body->lookAt.weight = lookAt_.weight * lookAt_.head;
     body->lookAt.point = lookAt_.point;
@@ -57,8 +77,11 @@ void IKHandling::PassGoals() {
     body->lookAt.bodyWeight = 0.3f * lookAt_.body;
     body->lookAt.maxDegrees = 120 * (1 - lookAt_.clamp);
     // Empty hands swing with the animation; a held item keeps the hand at its grip.
-    if (!animator_) animator_ = GetComponentInParent<Animator>();
-    const Animator* animator = animator_.Get();
+    Animator* animator = animator_.Get();
+    if (!animator) {
+        animator = GetComponentInParent<Animator>();
+        animator_ = animator;
+    }
     const bool holding = !animator || !animator->GetBool("UPPERBODY_HANDS");
     body->rightHand = {holding ? rightHand.appliedWeight : 0, rightHand.position};
     body->leftHand = {holding ? leftHand.appliedWeight : 0, leftHand.position};

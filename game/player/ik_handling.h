@@ -3,6 +3,7 @@
 // layer's solver: the head follows the look, hands and elbows follow recorded targets. Each
 // frame's goals go to the body's AnimationController, which bends head and hands to them.
 
+#include <cstdint>
 #include <string>
 
 #include "engine/core/component.h"
@@ -25,6 +26,10 @@ struct LimbGoal {
     Quat rotation = quat::identity;
     /// Weight the solver applies this frame (0 without a target).
     float appliedWeight = 0;
+    /// What `target` named at `foundAt` (the world's hierarchy version), if anything.
+    Ref<GameObject> found;
+    uint64_t foundAt = 0;
+    bool looked = false;
 };
 
 /// The look-at the solver applies this frame.
@@ -78,6 +83,8 @@ class IKHandling : public Component {
 
   private:
     void Record(LimbGoal& goal, bool withRotation);
+    /// The goal's target now; looked up again only after the hierarchy changed.
+    const Transform* TargetOf(LimbGoal& goal);
     /// Hands this frame's goals to the body's animation.
     void PassGoals();
     Ref<PlayerLook> look_;

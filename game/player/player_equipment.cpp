@@ -175,16 +175,39 @@ void PlayerEquipment::RefreshLocation(Transform& location, const ItemSlot& slot)
 }
 
 void PlayerEquipment::Update() {
-    if (!mount_)
-        if (Transform* mount = weaponMountTransform()) mount_ = &mount->gameObject();
-    if (!hotbar_) hotbar_ = GetComponent<PlayerHotbar>();
     GameObject* mountObject = mount_.Get();
-    const PlayerHotbar* hotbar = hotbar_.Get();
+    if (!mountObject)
+        if (Transform* mount = weaponMountTransform()) {
+            mountObject = &mount->gameObject();
+            mount_ = mountObject;
+        }
+    PlayerHotbar* hotbar = hotbar_.Get();
+    if (!hotbar) {
+        hotbar = GetComponent<PlayerHotbar>();
+        hotbar_ = hotbar;
+    }
     if (!mountObject || !hotbar) return;
-    Transform* mount = &mountObject->transform();
+    Transform& mount = mountObject->transform();
     const int32_t selected = hotbar->selection.get();
-    RefreshLocation(
-        *mount, slot_moves::InRange(*hotbar, selected) ? hotbar->slots[At(selected)] : ItemSlot());
+    const ItemSlot held =
+        slot_moves::InRange(*hotbar, selected) ? hotbar->slots[At(selected)] : ItemSlot();
+    const int64_t heldKey = held.empty() ? -1 : held.item.hash;
+    if (HandShows(mount, heldKey)) return;
+    const ScriptableItem* item = held.empty() ? nullptr : definitions().Find(held.item.hash);
+    GameObject* model = ShowItemModel(world(), mount, item);
+    handModel_ = model;
+    handHasModel_ = model != nullptr;
+    handKey_ = heldKey;
+    handMount_ = mountObject;
+}
+
+bool PlayerEquipment::HandShows(const Transform& mount, int64_t key) const {
+    // The model stands as it was left: nothing put on or taken off under the mount. Ids name
+    // one object for good, so the living mount compares without reading it.
+    if (key != handKey_ || handMount_.id() != mount_.id()) return false;
+    if (!handHasModel_) return mount.childCount() == 0;
+    const GameObject* model = handModel_.Get();
+    return model && model->transform().parent() == &mount;
 }
 
 // --- drag and drop ---

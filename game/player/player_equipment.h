@@ -116,11 +116,19 @@ class PlayerEquipment : public Equipment, public ICharacterPersistence {
   private:
     /// Slot i as its default item says (an all-zero slot without one).
     ItemSlot DefaultSlot(std::size_t i) const;
+    /// Whether `mount` still shows what the hand was last given for `key` (an item's hash, or
+    /// -1 for an empty hand).
+    bool HandShows(const Transform& mount, int64_t key) const;
 
     std::mt19937 random_{std::random_device{}()};
     // Found on first use: every frame looks at them.
     Ref<GameObject> mount_;
     Ref<PlayerHotbar> hotbar_;
+    // What the hand was last given, so that an unchanged selection costs no lookups.
+    int64_t handKey_ = -1;
+    Ref<GameObject> handMount_;
+    Ref<GameObject> handModel_;
+    bool handHasModel_ = false;
 };
 
 }  // namespace survival

@@ -7,7 +7,7 @@
 namespace survival {
 
 AudioSource* PlayerHeartbeat::audioSource() const {
-    if (audioSource_) return audioSource_.Get();
+    if (AudioSource* kept = audioSource_.Get()) return kept;
     if (audioSourcePath.empty()) {
         audioSource_ = GetComponent<AudioSource>();
     } else if (const Transform* child = transform().Find(audioSourcePath)) {
@@ -17,7 +17,8 @@ AudioSource* PlayerHeartbeat::audioSource() const {
 }
 
 Health* PlayerHeartbeat::health() const {
-    if (!health_) health_ = GetComponent<Health>();
+    if (Health* kept = health_.Get()) return kept;
+    health_ = GetComponent<Health>();
     return health_.Get();
 }
 

@@ -103,14 +103,14 @@ Vec3 PlayerLook::headPosition() const {
 }
 
 Vec3 PlayerLook::lookDirectionFar() const {
-    const Camera* cam = camera();
-    if (isLocal() && cam) return cam->transform().forward();
+    if (isLocal())
+        if (const Camera* cam = camera()) return cam->transform().forward();
     return syncedLookDirectionFar.get();
 }
 
 Vec3 PlayerLook::lookPositionFar() const {
-    const Camera* cam = camera();
-    const Vec3 origin = isLocal() && cam ? cam->transform().position() : headPosition();
+    const Camera* cam = isLocal() ? camera() : nullptr;
+    const Vec3 origin = cam ? cam->transform().position() : headPosition();
     return origin + lookDirectionFar() * kFar;
 }
 

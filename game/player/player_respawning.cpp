@@ -15,7 +15,8 @@ void PlayerRespawning::Awake() {
 }
 
 Health* PlayerRespawning::health() const {
-    if (!health_) health_ = GetComponent<Health>();
+    if (Health* kept = health_.Get()) return kept;
+    health_ = GetComponent<Health>();
     return health_.Get();
 }
 

@@ -233,6 +233,36 @@ TEST(Lifecycle, LookupsSeeComponentsThatComeAndGo) {
     EXPECT_EQ(child.GetComponentInParent<IDamageable>(), &second);
 }
 
+TEST(Lifecycle, HandlesSeeWhatATreeBeingDestroyedHasDestroyedSoFar) {
+    // Whoever is destroyed later in a tree sees those gone before it as gone, and those after
+    // it as still there.
+    struct Seen {
+        bool before = true, after = false;
+    };
+    struct Watcher : Component {
+        Ref<Target> before, after;
+        Seen* seen = nullptr;
+        void OnDestroy() override {
+            seen->before = before.Get() != nullptr;
+            seen->after = after.Get() != nullptr;
+        }
+    };
+    test::TestWorld world;
+    GameObject& root = world.CreateObject("root");
+    Target& first = root.AddComponent<Target>();
+    GameObject& child = world.CreateObject("child", &root.transform());
+    Watcher& watcher = child.AddComponent<Watcher>();
+    Target& last = child.AddComponent<Target>();
+    Seen seen;
+    watcher.before = first;
+    watcher.after = last;
+    watcher.seen = &seen;
+    world.Destroy(root);
+    world.Step();
+    EXPECT_FALSE(seen.before) << "a component of the parent, destroyed first";
+    EXPECT_TRUE(seen.after) << "a component after the watcher, not yet destroyed";
+}
+
 TEST(FixedStep, StepsPerFrameFollowTheFrameTime) {
     struct Case {
         float frameTime;

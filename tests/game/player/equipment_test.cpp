@@ -106,6 +106,16 @@ TEST(PlayerEquipment, WornAndHeldModelsFollowTheDefinitionOnly) {
     Transform& hand = *copy.transform().Find("Hand");
     ASSERT_EQ(hand.childCount(), 1u);
     EXPECT_EQ(hand.GetChild(0).gameObject().name(), "RifleModel");
+    // The hand shows the held item again when its model is taken away, and the new item when
+    // the selected slot's item changes under an unchanged selection.
+    copy.world().Destroy(hand.GetChild(0).gameObject());
+    w.Step(2);
+    ASSERT_EQ(hand.childCount(), 1u);
+    EXPECT_EQ(hand.GetChild(0).gameObject().name(), "RifleModel");
+    a.hotbar()->slots.Set(1, a.hotbar()->slots[2]);  // the bow where the rifle was
+    w.Step(3);
+    ASSERT_EQ(hand.childCount(), 1u);
+    EXPECT_EQ(hand.GetChild(0).gameObject().name(), "BowModel");
 
     a.equipment()->CmdSwapInventoryEquip(5, kHead);  // off into an empty bag slot
     a.hotbar()->CmdSelect(9);                        // the hands: nothing held

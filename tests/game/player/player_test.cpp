@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "engine/anim/animation_controller.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_source.h"
 #include "engine/net/stable_hash.h"
 #include "game/items/potion_item.h"
+#include "game/player/ik_handling.h"
 #include "game/player/player_heartbeat.h"
 #include "game/survival/combat.h"
 #include "tests/game/player/player_fixture.h"
+#include "tests/support/test_world.h"
 
 namespace survival {
 namespace {
@@ -141,6 +144,39 @@ TEST(PlayerAnimation, ClientsWriteTheParametersOfEveryPlayer) {
     hero.health()->SetCurrent(0);
     w.Step(3);
     EXPECT_TRUE(animator->GetBool("DEAD"));
+}
+
+TEST(PlayerAnimation, HandGoalsFollowTheTargetThatTheChildPathNamesNow) {
+    test::TestWorld world;
+    GameObject& body = world.CreateObject("Body");
+    auto& pose = body.AddComponent<AnimationController>();
+    auto& ik = body.AddComponent<IKHandling>();
+    ik.rightHand.target = "Arm/Grip";
+    ik.rightHand.weight = 0.8f;
+    world.Tick(0.02f);
+    EXPECT_EQ(pose.rightHand.weight, 0) << "no target yet";
+
+    GameObject& arm = world.CreateObject("Arm", &body.transform());
+    GameObject& grip = world.CreateObject("Grip", &arm.transform());
+    grip.transform().SetPosition({1, 2, 3});
+    world.Tick(0.02f);
+    EXPECT_FLOAT_EQ(pose.rightHand.weight, 0.8f) << "a target that came later";
+    EXPECT_EQ(pose.rightHand.point, Vec3(1, 2, 3));
+    grip.transform().SetPosition({4, 5, 6});
+    world.Tick(0.02f);
+    EXPECT_EQ(pose.rightHand.point, Vec3(4, 5, 6)) << "the target moved";
+
+    grip.SetName("Other");
+    world.Tick(0.02f);
+    EXPECT_EQ(pose.rightHand.weight, 0) << "renamed away from the path";
+    GameObject& second = world.CreateObject("Grip", &arm.transform());
+    second.transform().SetPosition({7, 8, 9});
+    world.Tick(0.02f);
+    EXPECT_EQ(pose.rightHand.point, Vec3(7, 8, 9)) << "another object took the name";
+    world.Destroy(arm);
+    world.Tick(0.02f);
+    world.Tick(0.02f);
+    EXPECT_EQ(pose.rightHand.weight, 0) << "the whole arm is gone";
 }
 
 TEST(PlayerHeartbeat, LouderAsTheLocalHealthDropsSilentForOthers) {

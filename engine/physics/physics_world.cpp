@@ -273,6 +273,8 @@ struct PhysicsWorld::Impl {
     btDiscreteDynamicsWorld bullet{&dispatcher, &broadphase, &solver, &configuration};
 
     std::vector<std::unique_ptr<Body>> bodies;
+    /// The bodies by where their broadphase boxes are, for the closed-form queries.
+    BodyGrid grid;
     /// The bodies on each object that has any: the head of a chain through nextOnObject.
     std::unordered_map<const GameObject*, Body*> bodiesOn;
     /// The transforms moved since the last sync, taken from the world.
@@ -364,6 +366,12 @@ struct PhysicsWorld::Impl {
             body.object->activate(true);
         }
         bullet.updateSingleAabb(body.object.get());
+        Regrid(body);
+    }
+
+    void Regrid(Body& body) {
+        const btBroadphaseProxy& proxy = *body.object->getBroadphaseHandle();
+        grid.Place(body, ToVec(proxy.m_aabbMin), ToVec(proxy.m_aabbMax));
     }
 
     static bool Same(const ShapePose& a, const ShapePose& b) {
@@ -567,6 +575,7 @@ void PhysicsWorld::Add(Collider& collider) {
     } else {
         impl_->bullet.addCollisionObject(body->object.get(), group, mask);
     }
+    impl_->Regrid(*body);
     collider.transform().Watch();
     Body*& onObject = impl_->bodiesOn[&collider.gameObject()];
     body->nextOnObject = onObject;
@@ -581,6 +590,7 @@ void PhysicsWorld::Remove(Collider& collider) {
     if (!body) return;
     collider.body_ = nullptr;
     impl_->removedAny = true;
+    impl_->grid.Erase(*body);
     if (body->kind == BodyKind::Dynamic) {
         // Keep the velocity for when the body comes back.
         auto* rb = static_cast<btRigidBody*>(body->object.get());
@@ -657,6 +667,7 @@ void PhysicsWorld::FixedStep(float dt) {
             const Vec3 origin = rotation * (c.ShapeOrigin() * body.pose.scale);
             c.transform().SetPositionAndRotation(ToVec(t.getOrigin()) - origin, rotation);
             body.pose = c.pose();
+            m.Regrid(body);
         }
         SyncTransforms();
     }
@@ -973,8 +984,14 @@ namespace {
 /// Calls `visit(collider, proxy)` for each collider the filter takes whose broadphase box meets
 /// the box from `min` to `max`.
 template <class Visit>
-void ForEachInBounds(btBroadphaseInterface& broadphase, const Vec3& min, const Vec3& max,
-                     const Filter& filter, Visit&& visit) {
+void ForEachInBounds(PhysicsWorld::Impl& m, const Vec3& min, const Vec3& max, const Filter& filter,
+                     Visit&& visit) {
+    if (m.grid.Answers(min, max)) {
+        for (Body* body : m.grid.Near(min, max))
+            if (Collider* collider = filter.Accept(body->object.get()))
+                visit(*collider, *body->object->getBroadphaseHandle());
+        return;
+    }
     struct Callback : btBroadphaseAabbCallback {
         const Filter& filter;
         Visit& visit;
@@ -985,7 +1002,7 @@ void ForEachInBounds(btBroadphaseInterface& broadphase, const Vec3& min, const V
             return true;
         }
     } callback(filter, visit);
-    broadphase.aabbTest(ToBt(min), ToBt(max), callback);
+    m.broadphase.aabbTest(ToBt(min), ToBt(max), callback);
 }
 }  // namespace
 
@@ -993,7 +1010,7 @@ int PhysicsWorld::OverlapBounds(const Vec3& min, const Vec3& max, std::span<Coll
                                 LayerMask mask, QueryTriggerInteraction triggers) {
     SyncTransforms();
     std::size_t count = 0;
-    ForEachInBounds(impl_->broadphase, min, max, {mask, TriggersOn(triggers, queriesHitTriggers)},
+    ForEachInBounds(*impl_, min, max, {mask, TriggersOn(triggers, queriesHitTriggers)},
                     [&](Collider& collider, const btBroadphaseProxy&) {
                         if (count < results.size()) results[count++] = &collider;
                     });
@@ -1006,7 +1023,7 @@ void PhysicsWorld::GatherCandidates(const Vec3& min, const Vec3& max, LayerMask 
     out.clear();
     SyncTransforms();
     ForEachInBounds(
-        impl_->broadphase, min, max, {mask, TriggersOn(triggers, queriesHitTriggers)},
+        *impl_, min, max, {mask, TriggersOn(triggers, queriesHitTriggers)},
         [&](Collider& collider, const btBroadphaseProxy& proxy) {
             if (&collider == ignore) return;
             Candidate& c = out.emplace_back();

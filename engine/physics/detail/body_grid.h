@@ -1,0 +1,61 @@
+#pragma once
+// The physics world's bodies on a uniform grid of columns over the ground plane, for the box
+// queries that gather candidates (a character's move asks one or more per step). Bullet's box
+// tree answers the same, but its nodes are scattered and every moved capsule reshapes it; a
+// cell lookup costs a few probes. Bodies wider than a few cells (the ground) sit in one list
+// that every query looks at.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/math/vector.h"
+
+namespace survival::physics_detail {
+
+struct Body;
+
+class BodyGrid {
+  public:
+    /// What the grid keeps on each body.
+    struct Entry {
+        int32_t x0 = 0, z0 = 0, x1 = -1, z1 = -1;
+        bool listed = false;
+        /// In the list of wide bodies instead of cells.
+        bool wide = false;
+        uint64_t stamp = 0;
+        /// Order of arrival, which orders what a query finds.
+        uint64_t serial = 0;
+    };
+
+    /// Puts `body` where its box [min, max] lies, or moves it there.
+    void Place(Body& body, const Vec3& min, const Vec3& max);
+    void Erase(Body& body);
+    /// Whether a query of the box [min, max] is one this grid answers; a box over more cells
+    /// than that is better asked of the whole world.
+    bool Answers(const Vec3& min, const Vec3& max) const;
+    /// The bodies whose broadphase boxes touch [min, max], each once, in the order they came
+    /// to the grid. Only for boxes it Answers.
+    const std::vector<Body*>& Near(const Vec3& min, const Vec3& max);
+
+  private:
+    struct Slot {
+        uint64_t key = 0;
+        uint32_t cell = 0;
+        bool used = false;
+    };
+    /// The cells of the box into `entry`'s range; false when the box is too wide for cells.
+    static bool RangeOf(const Vec3& min, const Vec3& max, Entry& entry);
+    /// The cell at (x, z), made when `create`; nullptr when there is none.
+    std::vector<Body*>* Cell(int32_t x, int32_t z, bool create);
+    void Grow();
+    void Unlist(Body& body);
+
+    std::vector<Slot> slots_;
+    std::vector<std::vector<Body*>> cells_;
+    std::vector<Body*> wide_;
+    std::vector<Body*> found_;
+    uint64_t stamp_ = 0;
+    uint64_t nextSerial_ = 0;
+};
+
+}  // namespace survival::physics_detail

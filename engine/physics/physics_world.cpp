@@ -981,15 +981,15 @@ int PhysicsWorld::OverlapCapsule(const Vec3& point1, const Vec3& point2, float r
 // --- candidates for closed-form queries ------------------------------------------------------
 
 namespace {
-/// Calls `visit(collider, proxy)` for each collider the filter takes whose broadphase box meets
-/// the box from `min` to `max`.
+/// Calls `visit(collider, object, boxMin, boxMax)` for each collider the filter takes whose
+/// broadphase box meets the box from `min` to `max`.
 template <class Visit>
 void ForEachInBounds(PhysicsWorld::Impl& m, const Vec3& min, const Vec3& max, const Filter& filter,
                      Visit&& visit) {
     if (m.grid.Answers(min, max)) {
-        for (Body* body : m.grid.Near(min, max))
-            if (Collider* collider = filter.Accept(body->object.get()))
-                visit(*collider, *body->object->getBroadphaseHandle());
+        for (const BodyGrid::Item& item : m.grid.Near(min, max))
+            if (Collider* collider = filter.Accept(item.body->object.get()))
+                visit(*collider, *item.body->object, item.min, item.max);
         return;
     }
     struct Callback : btBroadphaseAabbCallback {
@@ -998,7 +998,8 @@ void ForEachInBounds(PhysicsWorld::Impl& m, const Vec3& min, const Vec3& max, co
         Callback(const Filter& f, Visit& v) : filter(f), visit(v) {}
         bool process(const btBroadphaseProxy* proxy) override {
             const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            if (Collider* collider = filter.Accept(object)) visit(*collider, *proxy);
+            if (Collider* collider = filter.Accept(object))
+                visit(*collider, *object, ToVec(proxy->m_aabbMin), ToVec(proxy->m_aabbMax));
             return true;
         }
     } callback(filter, visit);
@@ -1011,7 +1012,7 @@ int PhysicsWorld::OverlapBounds(const Vec3& min, const Vec3& max, std::span<Coll
     SyncTransforms();
     std::size_t count = 0;
     ForEachInBounds(*impl_, min, max, {mask, TriggersOn(triggers, queriesHitTriggers)},
-                    [&](Collider& collider, const btBroadphaseProxy&) {
+                    [&](Collider& collider, const btCollisionObject&, const Vec3&, const Vec3&) {
                         if (count < results.size()) results[count++] = &collider;
                     });
     return static_cast<int>(count);
@@ -1022,20 +1023,20 @@ void PhysicsWorld::GatherCandidates(const Vec3& min, const Vec3& max, LayerMask 
                                     std::vector<Candidate>& out) {
     out.clear();
     SyncTransforms();
-    ForEachInBounds(
-        *impl_, min, max, {mask, TriggersOn(triggers, queriesHitTriggers)},
-        [&](Collider& collider, const btBroadphaseProxy& proxy) {
-            if (&collider == ignore) return;
-            Candidate& c = out.emplace_back();
-            c.collider = &collider;
-            c.primitive = PrimitiveOf(*static_cast<const btCollisionObject*>(proxy.m_clientObject));
-            c.min = ToVec(proxy.m_aabbMin);
-            c.max = ToVec(proxy.m_aabbMax);
-            if (c.primitive.kind != Primitive::Kind::None)
-                BoundingSphere(c.primitive, c.boundCentre, c.boundRadius);
-            else
-                c.boundRadius = std::numeric_limits<float>::infinity();
-        });
+    ForEachInBounds(*impl_, min, max, {mask, TriggersOn(triggers, queriesHitTriggers)},
+                    [&](Collider& collider, const btCollisionObject& object, const Vec3& boxMin,
+                        const Vec3& boxMax) {
+                        if (&collider == ignore) return;
+                        Candidate& c = out.emplace_back();
+                        c.collider = &collider;
+                        c.primitive = PrimitiveOf(object);
+                        c.min = boxMin;
+                        c.max = boxMax;
+                        if (c.primitive.kind != Primitive::Kind::None)
+                            BoundingSphere(c.primitive, c.boundCentre, c.boundRadius);
+                        else
+                            c.boundRadius = std::numeric_limits<float>::infinity();
+                    });
 }
 
 // --- penetration

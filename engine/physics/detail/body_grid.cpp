@@ -25,18 +25,15 @@ std::size_t HashOf(uint64_t key, std::size_t mask) {
     return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
 }
 
-bool Touches(const btBroadphaseProxy& proxy, const Vec3& min, const Vec3& max) {
-    const btVector3& lo = proxy.m_aabbMin;
-    const btVector3& hi = proxy.m_aabbMax;
-    return !(hi.x() < min.x || max.x < lo.x() || hi.y() < min.y || max.y < lo.y() ||
-             hi.z() < min.z || max.z < lo.z());
+bool Touches(const BodyGrid::Item& item, const Vec3& min, const Vec3& max) {
+    return !((item.max.x < min.x) | (max.x < item.min.x) | (item.max.y < min.y) |
+             (max.y < item.min.y) | (item.max.z < min.z) | (max.z < item.min.z));
 }
 
-void EraseFrom(std::vector<Body*>& list, Body* body) {
-    auto it = std::find(list.begin(), list.end(), body);
-    if (it == list.end()) return;
-    *it = list.back();
-    list.pop_back();
+BodyGrid::Item* Find(std::vector<BodyGrid::Item>& list, const Body* body) {
+    for (BodyGrid::Item& item : list)
+        if (item.body == body) return &item;
+    return nullptr;
 }
 }  // namespace
 
@@ -50,48 +47,58 @@ bool BodyGrid::RangeOf(const Vec3& min, const Vec3& max, Entry& entry) {
     return entry.x1 - entry.x0 < kWideCells && entry.z1 - entry.z0 < kWideCells;
 }
 
+template <class Each>
+void BodyGrid::ForEachList(const Entry& entry, Each&& each) {
+    if (entry.wide) {
+        each(wide_);
+        return;
+    }
+    for (int32_t x = entry.x0; x <= entry.x1; ++x)
+        for (int32_t z = entry.z0; z <= entry.z1; ++z)
+            if (std::vector<Item>* cell = Cell(x, z, false)) each(*cell);
+}
+
 void BodyGrid::Place(Body& body, const Vec3& min, const Vec3& max) {
     Entry& entry = body.grid;
     Entry next = entry;
-    const bool fits = RangeOf(min, max, next);
-    if (entry.listed) {
-        if (!fits && entry.wide) return;
-        if (fits && !entry.wide && next.x0 == entry.x0 && next.z0 == entry.z0 &&
-            next.x1 == entry.x1 && next.z1 == entry.z1)
-            return;
-        Unlist(body);
-    } else {
-        entry.serial = nextSerial_++;
-    }
-    entry.listed = true;
-    entry.wide = !fits;
-    if (!fits) {
-        wide_.push_back(&body);
+    next.wide = !RangeOf(min, max, next);
+    if (entry.listed && entry.wide == next.wide &&
+        (entry.wide || (next.x0 == entry.x0 && next.z0 == entry.z0 && next.x1 == entry.x1 &&
+                        next.z1 == entry.z1))) {
+        // Still in the same lists: only the box changes.
+        ForEachList(entry, [&](std::vector<Item>& list) {
+            if (Item* item = Find(list, &body)) {
+                item->min = min;
+                item->max = max;
+            }
+        });
         return;
     }
-    entry.x0 = next.x0;
-    entry.z0 = next.z0;
-    entry.x1 = next.x1;
-    entry.z1 = next.z1;
+    if (entry.listed)
+        Erase(body);
+    else
+        next.serial = nextSerial_++;
+    next.listed = true;
+    entry = next;
+    const Item item{min, max, entry.x0, entry.z0, entry.serial, &body};
+    if (entry.wide) {
+        wide_.push_back(item);
+        return;
+    }
     for (int32_t x = entry.x0; x <= entry.x1; ++x)
         for (int32_t z = entry.z0; z <= entry.z1; ++z)
-            Cell(x, z, true)->push_back(&body);
+            Cell(x, z, true)->push_back(item);
 }
 
 void BodyGrid::Erase(Body& body) {
-    if (body.grid.listed) Unlist(body);
+    if (!body.grid.listed) return;
+    ForEachList(body.grid, [&](std::vector<Item>& list) {
+        if (Item* item = Find(list, &body)) {
+            *item = list.back();
+            list.pop_back();
+        }
+    });
     body.grid.listed = false;
-}
-
-void BodyGrid::Unlist(Body& body) {
-    const Entry& entry = body.grid;
-    if (entry.wide) {
-        EraseFrom(wide_, &body);
-        return;
-    }
-    for (int32_t x = entry.x0; x <= entry.x1; ++x)
-        for (int32_t z = entry.z0; z <= entry.z1; ++z)
-            if (std::vector<Body*>* cell = Cell(x, z, false)) EraseFrom(*cell, &body);
 }
 
 bool BodyGrid::Answers(const Vec3& min, const Vec3& max) const {
@@ -102,29 +109,28 @@ bool BodyGrid::Answers(const Vec3& min, const Vec3& max) const {
     return cells <= kMostQueryCells;
 }
 
-const std::vector<Body*>& BodyGrid::Near(const Vec3& min, const Vec3& max) {
+const std::vector<BodyGrid::Item>& BodyGrid::Near(const Vec3& min, const Vec3& max) {
     found_.clear();
     Entry range;
     RangeOf(min, max, range);
-    const uint64_t stamp = ++stamp_;
-    auto visit = [&](Body* body) {
-        if (body->grid.stamp == stamp) return;
-        body->grid.stamp = stamp;
-        if (Touches(*body->object->getBroadphaseHandle(), min, max)) found_.push_back(body);
-    };
-    for (Body* body : wide_)
-        visit(body);
+    for (const Item& item : wide_)
+        if (Touches(item, min, max)) found_.push_back(item);
     for (int32_t x = range.x0; x <= range.x1; ++x)
-        for (int32_t z = range.z0; z <= range.z1; ++z)
-            if (const std::vector<Body*>* cell = Cell(x, z, false))
-                for (Body* body : *cell)
-                    visit(body);
+        for (int32_t z = range.z0; z <= range.z1; ++z) {
+            const std::vector<Item>* cell = Cell(x, z, false);
+            if (!cell) continue;
+            for (const Item& item : *cell)
+                // A body over several cells is met in the first of them the query covers.
+                if (x == std::max(item.x0, range.x0) && z == std::max(item.z0, range.z0) &&
+                    Touches(item, min, max))
+                    found_.push_back(item);
+        }
     std::sort(found_.begin(), found_.end(),
-              [](const Body* a, const Body* b) { return a->grid.serial < b->grid.serial; });
+              [](const Item& a, const Item& b) { return a.serial < b.serial; });
     return found_;
 }
 
-std::vector<Body*>* BodyGrid::Cell(int32_t x, int32_t z, bool create) {
+std::vector<BodyGrid::Item>* BodyGrid::Cell(int32_t x, int32_t z, bool create) {
     if (slots_.empty()) {
         if (!create) return nullptr;
         slots_.resize(1024);

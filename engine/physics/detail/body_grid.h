@@ -2,8 +2,8 @@
 // The physics world's bodies on a uniform grid of columns over the ground plane, for the box
 // queries that gather candidates (a character's move asks one or more per step). Bullet's box
 // tree answers the same, but its nodes are scattered and every moved capsule reshapes it; a
-// cell lookup costs a few probes. Bodies wider than a few cells (the ground) sit in one list
-// that every query looks at.
+// cell lookup costs a few probes, and each cell keeps its bodies' boxes at hand. Bodies wider
+// than a few cells (the ground) sit in one list that every query looks at.
 
 #include <cstdint>
 #include <vector>
@@ -22,9 +22,16 @@ class BodyGrid {
         bool listed = false;
         /// In the list of wide bodies instead of cells.
         bool wide = false;
-        uint64_t stamp = 0;
         /// Order of arrival, which orders what a query finds.
         uint64_t serial = 0;
+    };
+    /// A body's box where the grid lists it.
+    struct Item {
+        Vec3 min{0, 0, 0}, max{0, 0, 0};
+        /// The first cell the body covers, which decides where a query meets it.
+        int32_t x0 = 0, z0 = 0;
+        uint64_t serial = 0;
+        Body* body = nullptr;
     };
 
     /// Puts `body` where its box [min, max] lies, or moves it there.
@@ -33,9 +40,9 @@ class BodyGrid {
     /// Whether a query of the box [min, max] is one this grid answers; a box over more cells
     /// than that is better asked of the whole world.
     bool Answers(const Vec3& min, const Vec3& max) const;
-    /// The bodies whose broadphase boxes touch [min, max], each once, in the order they came
-    /// to the grid. Only for boxes it Answers.
-    const std::vector<Body*>& Near(const Vec3& min, const Vec3& max);
+    /// The bodies whose boxes touch [min, max], each once, in the order they came to the grid.
+    /// Only for boxes it Answers.
+    const std::vector<Item>& Near(const Vec3& min, const Vec3& max);
 
   private:
     struct Slot {
@@ -46,15 +53,16 @@ class BodyGrid {
     /// The cells of the box into `entry`'s range; false when the box is too wide for cells.
     static bool RangeOf(const Vec3& min, const Vec3& max, Entry& entry);
     /// The cell at (x, z), made when `create`; nullptr when there is none.
-    std::vector<Body*>* Cell(int32_t x, int32_t z, bool create);
+    std::vector<Item>* Cell(int32_t x, int32_t z, bool create);
     void Grow();
-    void Unlist(Body& body);
+    /// Calls `each(list)` for the lists that hold `entry`.
+    template <class Each>
+    void ForEachList(const Entry& entry, Each&& each);
 
     std::vector<Slot> slots_;
-    std::vector<std::vector<Body*>> cells_;
-    std::vector<Body*> wide_;
-    std::vector<Body*> found_;
-    uint64_t stamp_ = 0;
+    std::vector<std::vector<Item>> cells_;
+    std::vector<Item> wide_;
+    std::vector<Item> found_;
     uint64_t nextSerial_ = 0;
 };
 

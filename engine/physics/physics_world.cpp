@@ -355,6 +355,9 @@ struct PhysicsWorld::Impl {
         // Pairs only matter to falling bodies, and the step finds them; moving a collision
         // object need not look for its new pairs there and then.
         broadphase.m_deferedcollide = true;
+        // A box in the broadphase's tree reaches a step or so ahead of where its body moves,
+        // so a walking capsule is put back into the tree every few steps, not at every one.
+        broadphase.setVelocityPrediction(1);
     }
 
     void Place(Body& body, const ShapePose& pose) {

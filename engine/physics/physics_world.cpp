@@ -281,6 +281,13 @@ struct PhysicsWorld::Impl {
     std::vector<Transform*> moved;
     uint64_t syncPass = 0;
     int dynamicCount = 0;
+    /// Every body's changes so far, and those of bodies that have left.
+    uint64_t changes = 0;
+
+    void Changed(Body& body) {
+        ++body.changes;
+        ++changes;
+    }
 
     struct Pair {
         Collider* a;
@@ -370,6 +377,7 @@ struct PhysicsWorld::Impl {
         }
         bullet.updateSingleAabb(body.object.get());
         Regrid(body);
+        Changed(body);
     }
 
     void Regrid(Body& body) {
@@ -579,6 +587,7 @@ void PhysicsWorld::Add(Collider& collider) {
         impl_->bullet.addCollisionObject(body->object.get(), group, mask);
     }
     impl_->Regrid(*body);
+    impl_->Changed(*body);
     collider.transform().Watch();
     Body*& onObject = impl_->bodiesOn[&collider.gameObject()];
     body->nextOnObject = onObject;
@@ -594,6 +603,7 @@ void PhysicsWorld::Remove(Collider& collider) {
     collider.body_ = nullptr;
     impl_->removedAny = true;
     impl_->grid.Erase(*body);
+    ++impl_->changes;
     if (body->kind == BodyKind::Dynamic) {
         // Keep the velocity for when the body comes back.
         auto* rb = static_cast<btRigidBody*>(body->object.get());
@@ -641,6 +651,12 @@ void PhysicsWorld::SyncTransforms() {
     impl_->Sync(*world_);
 }
 
+uint64_t PhysicsWorld::Changes(const Collider* besides) {
+    SyncTransforms();
+    const Body* own = besides ? besides->body_ : nullptr;
+    return impl_->changes - (own ? own->changes : 0);
+}
+
 void PhysicsWorld::FixedStep(float dt) {
     Impl& m = *impl_;
     SyncTransforms();
@@ -671,6 +687,7 @@ void PhysicsWorld::FixedStep(float dt) {
             c.transform().SetPositionAndRotation(ToVec(t.getOrigin()) - origin, rotation);
             body.pose = c.pose();
             m.Regrid(body);
+            m.Changed(body);
         }
         SyncTransforms();
     }

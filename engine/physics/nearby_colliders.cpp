@@ -41,32 +41,18 @@ void NearbyColliders::SetFilter(LayerMask mask, QueryTriggerInteraction triggers
 }
 
 void NearbyColliders::Gather(const Bounds& region) {
-    const Vec3 min = region.min(), max = region.max();
-    const uint64_t changes = physics_->Changes(ignore_);
-    if (gathered_ && changes == gatheredChanges_ && Within(min, max)) return;
     lastOverlap_.valid = false;
-    regionMin_ = min;
-    regionMax_ = max;
+    regionMin_ = region.min();
+    regionMax_ = region.max();
     physics_->GatherCandidates(regionMin_, regionMax_, mask_, triggers_, ignore_, candidates_);
-    gatheredChanges_ = changes;
     gathered_ = true;
 }
 
-bool NearbyColliders::Within(const Vec3& min, const Vec3& max) const {
-    return min.x >= regionMin_.x && min.y >= regionMin_.y && min.z >= regionMin_.z &&
-           max.x <= regionMax_.x && max.y <= regionMax_.y && max.z <= regionMax_.z;
-}
-
-int NearbyColliders::Touching(const Vec3& min, const Vec3& max, std::span<Collider*> results) {
-    std::size_t count = 0;
-    for (const Candidate& c : For(min, max))
-        if (count < results.size() && !Disjoint(min, max, c.min, c.max))
-            results[count++] = c.collider;
-    return static_cast<int>(count);
-}
-
 const std::vector<Candidate>& NearbyColliders::For(const Vec3& min, const Vec3& max) {
-    if (gathered_ && Within(min, max)) return candidates_;
+    if (gathered_ && min.x >= regionMin_.x && min.y >= regionMin_.y && min.z >= regionMin_.z &&
+        max.x <= regionMax_.x && max.y <= regionMax_.y && max.z <= regionMax_.z) {
+        return candidates_;
+    }
     physics_->GatherCandidates(min, max, mask_, triggers_, ignore_, scratch_);
     return scratch_;
 }

@@ -12,10 +12,8 @@
 //
 // Answers are those of the world's own queries with `ignore` left out. A query that reaches
 // outside the gathered region gathers for itself, and one that meets another shape (a mesh, a
-// height field) or a case without a closed form asks the world. A gathering not yet released
-// serves the next one within its region as long as nothing but `ignore` moved meanwhile.
+// height field) or a case without a closed form asks the world.
 
-#include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
@@ -41,8 +39,6 @@ class NearbyColliders {
     /// Gathers the colliders whose boxes touch `region`; valid until Release, while nothing in
     /// the world moves but the caller's own collider.
     void Gather(const Bounds& region);
-    /// The colliders whose broadphase boxes touch [min, max], each once (no shape test).
-    int Touching(const Vec3& min, const Vec3& max, std::span<Collider*> results);
     void Release() { gathered_ = false; }
 
     /// Nearest hits; `direction` need not be unit length.
@@ -68,8 +64,6 @@ class NearbyColliders {
                                                   float radius, const Collider& other);
 
   private:
-    /// Whether [min, max] lies in the gathered region.
-    bool Within(const Vec3& min, const Vec3& max) const;
     /// The candidates for a query whose box is [min, max].
     const std::vector<physics_detail::Candidate>& For(const Vec3& min, const Vec3& max);
     bool Sweep(const Vec3& a, const Vec3& b, float r, const Vec3& direction, float maxDistance,
@@ -86,8 +80,6 @@ class NearbyColliders {
     const Collider* ignore_ = nullptr;
     bool gathered_ = false;
     Vec3 regionMin_{0, 0, 0}, regionMax_{0, 0, 0};
-    /// The world's changes besides `ignore` when the region was gathered.
-    uint64_t gatheredChanges_ = 0;
     std::vector<physics_detail::Candidate> candidates_;
     /// The candidates of a query outside the region.
     std::vector<physics_detail::Candidate> scratch_;

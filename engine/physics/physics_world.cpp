@@ -281,13 +281,6 @@ struct PhysicsWorld::Impl {
     std::vector<Transform*> moved;
     uint64_t syncPass = 0;
     int dynamicCount = 0;
-    /// Every body's changes so far, and those of bodies that have left.
-    uint64_t changes = 0;
-
-    void Changed(Body& body) {
-        ++body.changes;
-        ++changes;
-    }
 
     struct Pair {
         Collider* a;
@@ -377,7 +370,6 @@ struct PhysicsWorld::Impl {
         }
         bullet.updateSingleAabb(body.object.get());
         Regrid(body);
-        Changed(body);
     }
 
     void Regrid(Body& body) {
@@ -587,7 +579,6 @@ void PhysicsWorld::Add(Collider& collider) {
         impl_->bullet.addCollisionObject(body->object.get(), group, mask);
     }
     impl_->Regrid(*body);
-    impl_->Changed(*body);
     collider.transform().Watch();
     Body*& onObject = impl_->bodiesOn[&collider.gameObject()];
     body->nextOnObject = onObject;
@@ -603,7 +594,6 @@ void PhysicsWorld::Remove(Collider& collider) {
     collider.body_ = nullptr;
     impl_->removedAny = true;
     impl_->grid.Erase(*body);
-    ++impl_->changes;
     if (body->kind == BodyKind::Dynamic) {
         // Keep the velocity for when the body comes back.
         auto* rb = static_cast<btRigidBody*>(body->object.get());
@@ -651,12 +641,6 @@ void PhysicsWorld::SyncTransforms() {
     impl_->Sync(*world_);
 }
 
-uint64_t PhysicsWorld::Changes(const Collider* besides) {
-    SyncTransforms();
-    const Body* own = besides ? besides->body_ : nullptr;
-    return impl_->changes - (own ? own->changes : 0);
-}
-
 void PhysicsWorld::FixedStep(float dt) {
     Impl& m = *impl_;
     SyncTransforms();
@@ -687,7 +671,6 @@ void PhysicsWorld::FixedStep(float dt) {
             c.transform().SetPositionAndRotation(ToVec(t.getOrigin()) - origin, rotation);
             body.pose = c.pose();
             m.Regrid(body);
-            m.Changed(body);
         }
         SyncTransforms();
     }

@@ -8,7 +8,6 @@
 // Every query takes a layer mask (tested against the collider's object layer) and a trigger
 // policy; disabled colliders are never found.
 
-#include <cstdint>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -121,9 +120,6 @@ class PhysicsWorld final : public WorldSystem {
     void SetColliderPosition(Collider& collider, const Vec3& position);
     /// Brings every collision object to its transform now (queries do this by themselves).
     void SyncTransforms();
-    /// A count that grows whenever a collider other than `besides` comes, goes or moves (as of
-    /// now): while it stays, the answers of every query that leaves out `besides` stay too.
-    uint64_t Changes(const Collider* besides = nullptr);
     /// One physics step: sync, integrate dynamic bodies, then trigger callbacks.
     void FixedStep(float dt) override;
 

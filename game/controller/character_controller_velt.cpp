@@ -275,17 +275,6 @@ void CharacterControllerVelt::SetPosition(const Vec3& position, bool updateGroun
     if (updateGrounded) UpdateGrounded(CollisionFlags::None, true);
 }
 
-Bounds CharacterControllerVelt::MoveRegion(const Vec3& moveVector) const {
-    // Every query of the move lies within reach of where it starts.
-    const float reach = math::Magnitude(moveVector) + stepOffset +
-                        2 * (scaledRadius() + skinWidth) + k_MoveRegionMargin;
-    const Vec3 start = transform().position();
-    const Vec3 top = GetTopSphereWorldPosition(start);
-    const Vec3 bottom = GetBottomSphereWorldPosition(start);
-    return Bounds::FromMinMax(glm::min(top, bottom) - Vec3(reach),
-                              glm::max(top, bottom) + Vec3(reach));
-}
-
 void CharacterControllerVelt::MoveInternal(const Vec3& moveVector, bool slideWhenMovingDown,
                                            bool forceTryStickToGround, bool doNotStepOffset) {
     const bool tryToStickToGround =
@@ -310,7 +299,13 @@ void CharacterControllerVelt::MoveInternal(const Vec3& moveVector, bool slideWhe
         moveGeometry_ = {scaledRadius(), scaledHeight(), transformedCenter()};
         NearbyColliders& queries = nearby();
         moving_ = true;
-        queries.Gather(MoveRegion(moveVector));
+        // Every query of the move lies within reach of where it starts.
+        const float reach = math::Magnitude(moveVector) + stepOffset +
+                            2 * (scaledRadius() + skinWidth) + k_MoveRegionMargin;
+        const Vec3 top = GetTopSphereWorldPosition(m_StartPosition);
+        const Vec3 bottom = GetBottomSphereWorldPosition(m_StartPosition);
+        queries.Gather(Bounds::FromMinMax(glm::min(top, bottom) - Vec3(reach),
+                                          glm::max(top, bottom) + Vec3(reach)));
         MoveLoop(moveVector, tryToStickToGround, slideWhenMovingDown, doNotStepOffset);
         if (StepClimbedTooHigh()) {
             // A step that comes down on the edge of a ledge higher than the step height

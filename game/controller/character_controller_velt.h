@@ -141,11 +141,6 @@ class CharacterControllerVelt : public Component {
                       bool doNotStepOffset);
     /// Places the object without any test, then optionally looks for ground below.
     void SetPosition(const Vec3& position, bool updateGrounded);
-    /// What a move by `moveVector` from where the capsule stands may ask about.
-    Bounds MoveRegion(const Vec3& moveVector) const;
-    /// The controller's queries, never finding its own capsule. A region gathered here before
-    /// a move serves the move when it covers the move's region.
-    NearbyColliders& nearby();
 
     // --- what the last move did ---
     /// The last move's displacement per second of the step it ran in.
@@ -247,6 +242,8 @@ class CharacterControllerVelt : public Component {
     PhysicsWorld& physics();
     /// Places the object, keeping the physics world in step with just this move.
     void MoveObjectTo(const Vec3& position);
+    /// The controller's queries, never finding its own capsule.
+    NearbyColliders& nearby();
 
     void SplitMoveVector(const Vec3& moveVector, bool slideWhenMovingDown, bool doNotStepOffset);
     void MoveLoop(const Vec3& moveVector, bool tryToStickToGround, bool slideWhenMovingDown,

@@ -15,7 +15,6 @@
 #include "engine/math/scalar.h"
 #include "engine/net/network_identity.h"
 #include "engine/physics/capsule_collider.h"
-#include "engine/physics/nearby_colliders.h"
 #include "engine/physics/physics_world.h"
 #include "game/common/utils.h"
 #include "game/controller/character_controller_velt.h"
@@ -777,7 +776,7 @@ void PlayerMovement::ReplayMoves(const Move& target, const Move* first, bool com
                      UtcNow());
         return;
     }
-    const float extraSpeed = server ? PushAllowance(lastClaim_.value_or(start), delta) : 0;
+    const float extraSpeed = server ? PushAllowance(lastClaim_.value_or(start)) : 0;
     state = target.state;
     // The owner's capsule took this posture before it made the move.
     FitCapsuleTo(state);
@@ -827,11 +826,11 @@ bool PlayerMovement::ClaimsAreValid(const Move& target, const Move* first, MoveS
     return true;
 }
 
-float PlayerMovement::PushAllowance(const Vec3& from, const Vec3& move) const {
+float PlayerMovement::PushAllowance(const Vec3& from) const {
     // Two capsules that overlap push apart on both sides; that much speed is no cheat. The
     // server has the others where it replayed them, the owner saw them somewhere between
     // their last replayed and last received claims: an overlap in any of these pushes.
-    CharacterControllerVelt* c = controller();
+    const CharacterControllerVelt* c = controller();
     const float reach = c->scaledRadius() + c->skinWidth;
     float deepest = 0;
     auto overlap = [&](const Vec3& at, float contact) {
@@ -858,21 +857,9 @@ float PlayerMovement::PushAllowance(const Vec3& from, const Vec3& move) const {
     const float halfHeight = c->scaledHeight() * 0.5f;
     const Vec3 extent(reach + kWidestBody, halfHeight + c->skinWidth, reach + kWidestBody);
     std::array<Collider*, 64> near{};
-    int count;
-    if (c->collisionLayerMask == LayerMask::Everything() &&
-        c->triggerQuery == QueryTriggerInteraction::Ignore) {
-        // The controller sees what is looked for here: one gathering serves both.
-        NearbyColliders& queries = c->nearby();
-        Bounds region = c->MoveRegion(move);
-        region.Encapsulate(centre - extent);
-        region.Encapsulate(centre + extent);
-        queries.Gather(region);
-        count = queries.Touching(centre - extent, centre + extent, near);
-    } else {
-        count = PhysicsWorld::Of(world()).OverlapBounds(centre - extent, centre + extent, near,
-                                                        LayerMask::Everything(),
-                                                        QueryTriggerInteraction::Ignore);
-    }
+    const int count = PhysicsWorld::Of(world()).OverlapBounds(centre - extent, centre + extent,
+                                                              near, LayerMask::Everything(),
+                                                              QueryTriggerInteraction::Ignore);
     for (int i = 0; i < count; ++i) {
         const auto* body = dynamic_cast<const CapsuleCollider*>(near[static_cast<std::size_t>(i)]);
         if (!body || &body->gameObject() == &gameObject() || !body->attachedRigidbody() ||

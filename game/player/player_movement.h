@@ -290,9 +290,8 @@ class PlayerMovement : public NetworkComponentNonAlloc,
     bool ClaimsAreValid(const Move& target, const Move* first, MoveState previousState,
                         const Vec3& start, bool combining, float extraSpeed);
     MoveBounds::Limits BoundsLimits() const;
-    /// Server: the speed a push out of other players may add to a move from `from`, m/s; the
-    /// capsule's `move` that follows shares its gathering of what is near.
-    float PushAllowance(const Vec3& from, const Vec3& move) const;
+    /// Server: the speed a push out of other players may add to a move from `from`, m/s.
+    float PushAllowance(const Vec3& from) const;
     /// Whether the server's capsule stands on something in `moveState`: ground below it, or
     /// the ladder or water the state needs.
     bool IsSupported(MoveState moveState) const;

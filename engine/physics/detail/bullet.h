@@ -53,8 +53,6 @@ struct Body {
     uint64_t receiversFound = ~uint64_t{0};
     std::size_t index = 0;
     BodyGrid::Entry grid;
-    /// How often this body was placed, added or moved by a step (see PhysicsWorld::Changes).
-    uint64_t changes = 0;
 };
 
 }  // namespace survival::physics_detail

@@ -7,7 +7,6 @@
 #include <functional>
 
 #include "engine/math/scalar.h"
-#include "engine/physics/nearby_colliders.h"
 #include "tests/support/physics_scene.h"
 
 namespace survival {
@@ -363,39 +362,6 @@ TEST(PhysicsQueries, BoundsQueriesFollowBodiesWhereverTheyGo) {
     crate.SetEnabled(false);
     EXPECT_EQ(found({30, 0, 30}), Names{});
     EXPECT_EQ(found({0, 0, 0}, 300), (Names{"Ball", "Ground"}));
-}
-
-TEST(PhysicsQueries, AGatheringIsReusedOnlyWhileNothingButTheIgnoredColliderMoved) {
-    PhysicsScene scene;
-    CapsuleCollider& self = scene.Capsule({0, 1, 0}, 0.5f, 2, "Self");
-    BoxCollider& crate = scene.Box({2, 1, 0}, {1, 1, 1}, {0, 0, 0}, "Crate");
-    NearbyColliders nearby(scene.physics);
-    nearby.SetFilter(LayerMask::Everything(), QueryTriggerInteraction::Ignore, &self);
-    const Bounds region = Bounds::FromMinMax({-5, -5, -5}, {5, 5, 5});
-    auto crateAhead = [&] {
-        nearby.Gather(region);
-        RaycastHit hit;
-        const bool found = nearby.Raycast({0, 1, 0}, {1, 0, 0}, 4, hit);
-        return found ? hit.collider.Get()->gameObject().name() + " at " +
-                           std::to_string(std::lround(hit.distance * 10))
-                     : std::string("nothing");
-    };
-    EXPECT_EQ(crateAhead(), "Crate at 15");
-    // The ignored capsule moving keeps the gathering; it is never found anyway.
-    scene.physics.SetColliderPosition(self, {1, 1, 0});
-    EXPECT_EQ(crateAhead(), "Crate at 15");
-    crate.transform().SetPosition({3, 1, 0});
-    EXPECT_EQ(crateAhead(), "Crate at 25") << "a collider moved";
-    BoxCollider& wall = scene.Box({1, 1, 0}, {0.2f, 3, 3}, {0, 0, 0}, "Wall");
-    EXPECT_EQ(crateAhead(), "Wall at 9") << "a collider came";
-    wall.SetEnabled(false);
-    EXPECT_EQ(crateAhead(), "Crate at 25") << "a collider went";
-    // A bigger region than the one gathered is gathered anew.
-    crate.transform().SetPosition({6.5f, 1, 0});
-    nearby.Gather(Bounds::FromMinMax({-8, -5, -5}, {8, 5, 5}));
-    RaycastHit hit;
-    ASSERT_TRUE(nearby.Raycast({0, 1, 0}, {1, 0, 0}, 7, hit));
-    EXPECT_NEAR(hit.distance, 6, kTolerance);
 }
 
 TEST(PhysicsQueries, PenetrationIsOneVectorPerConcaveCollider) {

@@ -8,8 +8,9 @@
 namespace survival::physics_detail {
 
 namespace {
-/// Edge of a cell, metres: about the box a walking capsule's move asks for.
-constexpr float kCell = 4;
+/// Edge of a cell, metres: twice the box a walking capsule's move asks for, so that most
+/// queries read one to four cells (each a few cache misses) and a crowd shares them.
+constexpr float kCell = 8;
 /// A body spanning more cells than this along x or z goes to the wide list.
 constexpr int32_t kWideCells = 8;
 /// Queries over more cells than this walk the world's tree instead.
@@ -60,7 +61,11 @@ void BodyGrid::ForEachList(const Entry& entry, Each&& each) {
 
 void BodyGrid::Place(Body& body, const Vec3& min, const Vec3& max) {
     Entry& entry = body.grid;
+    // A turn of an upright capsule leaves its box as it was.
+    if (entry.listed && entry.min == min && entry.max == max) return;
     Entry next = entry;
+    next.min = min;
+    next.max = max;
     next.wide = !RangeOf(min, max, next);
     if (entry.listed && entry.wide == next.wide &&
         (entry.wide || (next.x0 == entry.x0 && next.z0 == entry.z0 && next.x1 == entry.x1 &&
@@ -72,6 +77,8 @@ void BodyGrid::Place(Body& body, const Vec3& min, const Vec3& max) {
                 item->max = max;
             }
         });
+        entry.min = min;
+        entry.max = max;
         return;
     }
     if (entry.listed)

@@ -24,6 +24,8 @@ class BodyGrid {
         bool wide = false;
         /// Order of arrival, which orders what a query finds.
         uint64_t serial = 0;
+        /// The box the body was listed with.
+        Vec3 min{0, 0, 0}, max{0, 0, 0};
     };
     /// A body's box where the grid lists it.
     struct Item {

@@ -273,6 +273,8 @@ struct PhysicsWorld::Impl {
     btDiscreteDynamicsWorld bullet{&dispatcher, &broadphase, &solver, &configuration};
 
     std::vector<std::unique_ptr<Body>> bodies;
+    /// The bodies by where their broadphase boxes are, for the closed-form queries.
+    BodyGrid grid;
     /// The bodies on each object that has any: the head of a chain through nextOnObject.
     std::unordered_map<const GameObject*, Body*> bodiesOn;
     /// The transforms moved since the last sync, taken from the world.
@@ -353,6 +355,9 @@ struct PhysicsWorld::Impl {
         // Pairs only matter to falling bodies, and the step finds them; moving a collision
         // object need not look for its new pairs there and then.
         broadphase.m_deferedcollide = true;
+        // A box in the broadphase's tree reaches a step or so ahead of where its body moves,
+        // so a walking capsule is put back into the tree every few steps, not at every one.
+        broadphase.setVelocityPrediction(1);
     }
 
     void Place(Body& body, const ShapePose& pose) {
@@ -364,6 +369,12 @@ struct PhysicsWorld::Impl {
             body.object->activate(true);
         }
         bullet.updateSingleAabb(body.object.get());
+        Regrid(body);
+    }
+
+    void Regrid(Body& body) {
+        const btBroadphaseProxy& proxy = *body.object->getBroadphaseHandle();
+        grid.Place(body, ToVec(proxy.m_aabbMin), ToVec(proxy.m_aabbMax));
     }
 
     static bool Same(const ShapePose& a, const ShapePose& b) {
@@ -567,6 +578,7 @@ void PhysicsWorld::Add(Collider& collider) {
     } else {
         impl_->bullet.addCollisionObject(body->object.get(), group, mask);
     }
+    impl_->Regrid(*body);
     collider.transform().Watch();
     Body*& onObject = impl_->bodiesOn[&collider.gameObject()];
     body->nextOnObject = onObject;
@@ -581,6 +593,7 @@ void PhysicsWorld::Remove(Collider& collider) {
     if (!body) return;
     collider.body_ = nullptr;
     impl_->removedAny = true;
+    impl_->grid.Erase(*body);
     if (body->kind == BodyKind::Dynamic) {
         // Keep the velocity for when the body comes back.
         auto* rb = static_cast<btRigidBody*>(body->object.get());
@@ -657,6 +670,7 @@ void PhysicsWorld::FixedStep(float dt) {
             const Vec3 origin = rotation * (c.ShapeOrigin() * body.pose.scale);
             c.transform().SetPositionAndRotation(ToVec(t.getOrigin()) - origin, rotation);
             body.pose = c.pose();
+            m.Regrid(body);
         }
         SyncTransforms();
     }
@@ -970,22 +984,29 @@ int PhysicsWorld::OverlapCapsule(const Vec3& point1, const Vec3& point2, float r
 // --- candidates for closed-form queries ------------------------------------------------------
 
 namespace {
-/// Calls `visit(collider, proxy)` for each collider the filter takes whose broadphase box meets
-/// the box from `min` to `max`.
+/// Calls `visit(collider, object, boxMin, boxMax)` for each collider the filter takes whose
+/// broadphase box meets the box from `min` to `max`.
 template <class Visit>
-void ForEachInBounds(btBroadphaseInterface& broadphase, const Vec3& min, const Vec3& max,
-                     const Filter& filter, Visit&& visit) {
+void ForEachInBounds(PhysicsWorld::Impl& m, const Vec3& min, const Vec3& max, const Filter& filter,
+                     Visit&& visit) {
+    if (m.grid.Answers(min, max)) {
+        for (const BodyGrid::Item& item : m.grid.Near(min, max))
+            if (Collider* collider = filter.Accept(item.body->object.get()))
+                visit(*collider, *item.body->object, item.min, item.max);
+        return;
+    }
     struct Callback : btBroadphaseAabbCallback {
         const Filter& filter;
         Visit& visit;
         Callback(const Filter& f, Visit& v) : filter(f), visit(v) {}
         bool process(const btBroadphaseProxy* proxy) override {
             const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            if (Collider* collider = filter.Accept(object)) visit(*collider, *proxy);
+            if (Collider* collider = filter.Accept(object))
+                visit(*collider, *object, ToVec(proxy->m_aabbMin), ToVec(proxy->m_aabbMax));
             return true;
         }
     } callback(filter, visit);
-    broadphase.aabbTest(ToBt(min), ToBt(max), callback);
+    m.broadphase.aabbTest(ToBt(min), ToBt(max), callback);
 }
 }  // namespace
 
@@ -993,8 +1014,8 @@ int PhysicsWorld::OverlapBounds(const Vec3& min, const Vec3& max, std::span<Coll
                                 LayerMask mask, QueryTriggerInteraction triggers) {
     SyncTransforms();
     std::size_t count = 0;
-    ForEachInBounds(impl_->broadphase, min, max, {mask, TriggersOn(triggers, queriesHitTriggers)},
-                    [&](Collider& collider, const btBroadphaseProxy&) {
+    ForEachInBounds(*impl_, min, max, {mask, TriggersOn(triggers, queriesHitTriggers)},
+                    [&](Collider& collider, const btCollisionObject&, const Vec3&, const Vec3&) {
                         if (count < results.size()) results[count++] = &collider;
                     });
     return static_cast<int>(count);
@@ -1005,20 +1026,20 @@ void PhysicsWorld::GatherCandidates(const Vec3& min, const Vec3& max, LayerMask 
                                     std::vector<Candidate>& out) {
     out.clear();
     SyncTransforms();
-    ForEachInBounds(
-        impl_->broadphase, min, max, {mask, TriggersOn(triggers, queriesHitTriggers)},
-        [&](Collider& collider, const btBroadphaseProxy& proxy) {
-            if (&collider == ignore) return;
-            Candidate& c = out.emplace_back();
-            c.collider = &collider;
-            c.primitive = PrimitiveOf(*static_cast<const btCollisionObject*>(proxy.m_clientObject));
-            c.min = ToVec(proxy.m_aabbMin);
-            c.max = ToVec(proxy.m_aabbMax);
-            if (c.primitive.kind != Primitive::Kind::None)
-                BoundingSphere(c.primitive, c.boundCentre, c.boundRadius);
-            else
-                c.boundRadius = std::numeric_limits<float>::infinity();
-        });
+    ForEachInBounds(*impl_, min, max, {mask, TriggersOn(triggers, queriesHitTriggers)},
+                    [&](Collider& collider, const btCollisionObject& object, const Vec3& boxMin,
+                        const Vec3& boxMax) {
+                        if (&collider == ignore) return;
+                        Candidate& c = out.emplace_back();
+                        c.collider = &collider;
+                        c.primitive = PrimitiveOf(object);
+                        c.min = boxMin;
+                        c.max = boxMax;
+                        if (c.primitive.kind != Primitive::Kind::None)
+                            BoundingSphere(c.primitive, c.boundCentre, c.boundRadius);
+                        else
+                            c.boundRadius = std::numeric_limits<float>::infinity();
+                    });
 }
 
 // --- penetration

@@ -1019,19 +1019,25 @@ bool CharacterControllerVelt::ReuseOrCastForSlopeNormal(Vec3& normal) {
 
 bool CharacterControllerVelt::CastForSlopeNormal(Vec3& normal) {
     const Vec3 position = transform().position();
-    RaycastHit sphereHit;
-    if (!SmallSphereCast(vec3::down, skinWidth + k_SlideDownSlopeTestDistance, sphereHit,
-                         vec3::zero, true, position))
-        return false;
     const Vec3 origin = GetBottomSphereWorldPosition(position);
-    const Vec3 toPoint = sphereHit.point - origin;
-    RaycastHit rayHit;
-    if (Ray(origin, toPoint, math::Magnitude(toPoint) * k_RaycastScaleDistance, rayHit) &&
-        rayHit.collider == sphereHit.collider)
-        normal = rayHit.normal;
-    else
-        normal = sphereHit.normal;
-    return true;
+    const float length = skinWidth + k_SlideDownSlopeTestDistance;
+    // Gathered for the sphere's sweep; on ground that is not steep the ray stays inside it.
+    const float r = scaledRadius();
+    NearbyColliders& queries = nearby();
+    queries.Gather(Bounds::FromMinMax(origin - Vec3(r, r + length, r), origin + Vec3(r)));
+    RaycastHit sphereHit;
+    bool found = SmallSphereCast(vec3::down, length, sphereHit, vec3::zero, true, position);
+    if (found) {
+        const Vec3 toPoint = sphereHit.point - origin;
+        RaycastHit rayHit;
+        if (Ray(origin, toPoint, math::Magnitude(toPoint) * k_RaycastScaleDistance, rayHit) &&
+            rayHit.collider == sphereHit.collider)
+            normal = rayHit.normal;
+        else
+            normal = sphereHit.normal;
+    }
+    queries.Release();
+    return found;
 }
 
 float CharacterControllerVelt::CalculateSlideVerticalVelocity(const Vec3& n, float slidingTime,

@@ -10,6 +10,7 @@
 
 #include "engine/core/ref.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/detail/body_grid.h"
 
 namespace survival::physics_detail {
 
@@ -51,6 +52,7 @@ struct Body {
     std::vector<Component*> receivers;
     uint64_t receiversFound = ~uint64_t{0};
     std::size_t index = 0;
+    BodyGrid::Entry grid;
 };
 
 }  // namespace survival::physics_detail

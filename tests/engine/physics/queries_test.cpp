@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -310,6 +311,57 @@ TEST(PhysicsQueries, QueriesSeeEveryColliderBelowAMovedTransform) {
     EXPECT_EQ(distanceAlongX(30), -1.0f);
     EXPECT_EQ(distanceAlongX(20), -1.0f);
     EXPECT_NEAR(distanceAlongX(13), 6.5f, kTolerance);
+}
+
+TEST(PhysicsQueries, BoundsQueriesFollowBodiesWhereverTheyGo) {
+    PhysicsScene scene;
+    auto found = [&](const Vec3& at, float half = 0.5f) {
+        Collider* buffer[16];
+        const int count = scene.physics.OverlapBounds(at - Vec3(half), at + Vec3(half), buffer);
+        std::vector<std::string> names;
+        for (int i = 0; i < count; ++i)
+            names.push_back(buffer[i]->gameObject().name());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    using Names = std::vector<std::string>;
+    scene.Box({0, -5, 0}, {400, 1, 400}, {0, 0, 0}, "Ground");
+    BoxCollider& crate = scene.Box({1, 0, 1}, {1, 1, 1}, {0, 0, 0}, "Crate");
+    EXPECT_EQ(found({1, 0, 1}), Names{"Crate"});
+    EXPECT_EQ(found({150, -5, -150}), Names{"Ground"}) << "far out on the ground";
+
+    crate.transform().SetPosition({30, 0, 30});
+    EXPECT_EQ(found({1, 0, 1}), Names{}) << "left behind";
+    EXPECT_EQ(found({30, 0, 30}), Names{"Crate"});
+    // Across the origin and the lines between cells.
+    crate.transform().SetPosition({-0.2f, 0, -8.1f});
+    EXPECT_EQ(found({0.8f, 0, -7.1f}), Names{"Crate"});
+    EXPECT_EQ(found({-1.3f, 0, -9.2f}), Names{}) << "a hair apart";
+    crate.transform().SetPosition({30, 0, 30});
+
+    // Stretched across many cells and back.
+    crate.transform().SetLocalScale({100, 1, 1});
+    EXPECT_EQ(found({75, 0, 30}), Names{"Crate"});
+    EXPECT_EQ(found({-15, 0, 30}), Names{"Crate"});
+    crate.transform().SetLocalScale({1, 1, 1});
+    EXPECT_EQ(found({75, 0, 30}), Names{});
+    EXPECT_EQ(found({30, 0, 30}), Names{"Crate"});
+
+    // A box over the whole world finds everything in it.
+    EXPECT_EQ(found({0, 0, 0}, 300), (Names{"Crate", "Ground"}));
+
+    // A thrown body is found where the steps took it.
+    SphereCollider& ball = scene.Sphere({50, 20, 50}, 0.5f, "Ball");
+    ball.gameObject().AddComponent<Rigidbody>().SetVelocity({20, 0, 0});
+    scene.world.Step(50);
+    const Vec3 fallen = ball.transform().position();
+    ASSERT_GT(fallen.x, 60);
+    EXPECT_EQ(found(fallen), Names{"Ball"});
+    EXPECT_EQ(found({50, 20, 50}), Names{});
+
+    crate.SetEnabled(false);
+    EXPECT_EQ(found({30, 0, 30}), Names{});
+    EXPECT_EQ(found({0, 0, 0}, 300), (Names{"Ball", "Ground"}));
 }
 
 TEST(PhysicsQueries, PenetrationIsOneVectorPerConcaveCollider) {

@@ -1,0 +1,71 @@
+#pragma once
+// The physics world's bodies on a uniform grid of columns over the ground plane, for the box
+// queries that gather candidates (a character's move asks one or more per step). Bullet's box
+// tree answers the same, but its nodes are scattered and every moved capsule reshapes it; a
+// cell lookup costs a few probes, and each cell keeps its bodies' boxes at hand. Bodies wider
+// than a few cells (the ground) sit in one list that every query looks at.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/math/vector.h"
+
+namespace survival::physics_detail {
+
+struct Body;
+
+class BodyGrid {
+  public:
+    /// What the grid keeps on each body.
+    struct Entry {
+        int32_t x0 = 0, z0 = 0, x1 = -1, z1 = -1;
+        bool listed = false;
+        /// In the list of wide bodies instead of cells.
+        bool wide = false;
+        /// Order of arrival, which orders what a query finds.
+        uint64_t serial = 0;
+        /// The box the body was listed with.
+        Vec3 min{0, 0, 0}, max{0, 0, 0};
+    };
+    /// A body's box where the grid lists it.
+    struct Item {
+        Vec3 min{0, 0, 0}, max{0, 0, 0};
+        /// The first cell the body covers, which decides where a query meets it.
+        int32_t x0 = 0, z0 = 0;
+        uint64_t serial = 0;
+        Body* body = nullptr;
+    };
+
+    /// Puts `body` where its box [min, max] lies, or moves it there.
+    void Place(Body& body, const Vec3& min, const Vec3& max);
+    void Erase(Body& body);
+    /// Whether a query of the box [min, max] is one this grid answers; a box over more cells
+    /// than that is better asked of the whole world.
+    bool Answers(const Vec3& min, const Vec3& max) const;
+    /// The bodies whose boxes touch [min, max], each once, in the order they came to the grid.
+    /// Only for boxes it Answers.
+    const std::vector<Item>& Near(const Vec3& min, const Vec3& max);
+
+  private:
+    struct Slot {
+        uint64_t key = 0;
+        uint32_t cell = 0;
+        bool used = false;
+    };
+    /// The cells of the box into `entry`'s range; false when the box is too wide for cells.
+    static bool RangeOf(const Vec3& min, const Vec3& max, Entry& entry);
+    /// The cell at (x, z), made when `create`; nullptr when there is none.
+    std::vector<Item>* Cell(int32_t x, int32_t z, bool create);
+    void Grow();
+    /// Calls `each(list)` for the lists that hold `entry`.
+    template <class Each>
+    void ForEachList(const Entry& entry, Each&& each);
+
+    std::vector<Slot> slots_;
+    std::vector<std::vector<Item>> cells_;
+    std::vector<Item> wide_;
+    std::vector<Item> found_;
+    uint64_t nextSerial_ = 0;
+};
+
+}  // namespace survival::physics_detail

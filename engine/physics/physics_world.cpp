@@ -274,7 +274,10 @@ struct PhysicsWorld::Impl {
 
     std::vector<std::unique_ptr<Body>> bodies;
     /// The bodies by where their broadphase boxes are, for the closed-form queries.
-    BodyGrid grid;
+    BodyGrid grid{&Body::grid};
+    /// The same for the bodies with a rigidbody only: a query for moving things need not read
+    /// the static world's boxes.
+    BodyGrid movingGrid{&Body::movingGrid};
     /// The bodies on each object that has any: the head of a chain through nextOnObject.
     std::unordered_map<const GameObject*, Body*> bodiesOn;
     /// The transforms moved since the last sync, taken from the world.
@@ -375,6 +378,8 @@ struct PhysicsWorld::Impl {
     void Regrid(Body& body) {
         const btBroadphaseProxy& proxy = *body.object->getBroadphaseHandle();
         grid.Place(body, ToVec(proxy.m_aabbMin), ToVec(proxy.m_aabbMax));
+        if (body.kind != BodyKind::Static)
+            movingGrid.Place(body, ToVec(proxy.m_aabbMin), ToVec(proxy.m_aabbMax));
     }
 
     static bool Same(const ShapePose& a, const ShapePose& b) {
@@ -594,6 +599,7 @@ void PhysicsWorld::Remove(Collider& collider) {
     collider.body_ = nullptr;
     impl_->removedAny = true;
     impl_->grid.Erase(*body);
+    impl_->movingGrid.Erase(*body);
     if (body->kind == BodyKind::Dynamic) {
         // Keep the velocity for when the body comes back.
         auto* rb = static_cast<btRigidBody*>(body->object.get());
@@ -988,9 +994,10 @@ namespace {
 /// broadphase box meets the box from `min` to `max`.
 template <class Visit>
 void ForEachInBounds(PhysicsWorld::Impl& m, const Vec3& min, const Vec3& max, const Filter& filter,
-                     Visit&& visit) {
-    if (m.grid.Answers(min, max)) {
-        for (const BodyGrid::Item& item : m.grid.Near(min, max))
+                     Visit&& visit, bool movingOnly = false) {
+    BodyGrid& grid = movingOnly ? m.movingGrid : m.grid;
+    if (grid.Answers(min, max)) {
+        for (const BodyGrid::Item& item : grid.Near(min, max))
             if (Collider* collider = filter.Accept(item.body->object.get()))
                 visit(*collider, *item.body->object, item.min, item.max);
         return;
@@ -999,25 +1006,31 @@ void ForEachInBounds(PhysicsWorld::Impl& m, const Vec3& min, const Vec3& max, co
         const Filter& filter;
         Visit& visit;
         Callback(const Filter& f, Visit& v) : filter(f), visit(v) {}
+        bool movingOnly = false;
         bool process(const btBroadphaseProxy* proxy) override {
             const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (movingOnly && (object->getCollisionFlags() & btCollisionObject::CF_STATIC_OBJECT))
+                return true;
             if (Collider* collider = filter.Accept(object))
                 visit(*collider, *object, ToVec(proxy->m_aabbMin), ToVec(proxy->m_aabbMax));
             return true;
         }
     } callback(filter, visit);
+    callback.movingOnly = movingOnly;
     m.broadphase.aabbTest(ToBt(min), ToBt(max), callback);
 }
 }  // namespace
 
 int PhysicsWorld::OverlapBounds(const Vec3& min, const Vec3& max, std::span<Collider*> results,
-                                LayerMask mask, QueryTriggerInteraction triggers) {
+                                LayerMask mask, QueryTriggerInteraction triggers, BodiesOf bodies) {
     SyncTransforms();
     std::size_t count = 0;
-    ForEachInBounds(*impl_, min, max, {mask, TriggersOn(triggers, queriesHitTriggers)},
-                    [&](Collider& collider, const btCollisionObject&, const Vec3&, const Vec3&) {
-                        if (count < results.size()) results[count++] = &collider;
-                    });
+    ForEachInBounds(
+        *impl_, min, max, {mask, TriggersOn(triggers, queriesHitTriggers)},
+        [&](Collider& collider, const btCollisionObject&, const Vec3&, const Vec3&) {
+            if (count < results.size()) results[count++] = &collider;
+        },
+        bodies == BodiesOf::RigidbodiesOnly);
     return static_cast<int>(count);
 }
 

@@ -101,12 +101,16 @@ class PhysicsWorld final : public WorldSystem {
                        std::span<Collider*> results, LayerMask mask = LayerMask::Everything(),
                        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
+    /// Which colliders a box query looks at.
+    enum class BodiesOf { All, RigidbodiesOnly };
     /// Every collider whose broadphase box touches the box [min, max], each once: a few more
     /// than OverlapBox finds there, with no shape test, for a caller that measures the shapes
-    /// it finds itself.
+    /// it finds itself. RigidbodiesOnly leaves out the colliders without a rigidbody (the static
+    /// world) unread.
     int OverlapBounds(const Vec3& min, const Vec3& max, std::span<Collider*> results,
                       LayerMask mask = LayerMask::Everything(),
-                      QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+                      QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal,
+                      BodiesOf bodies = BodiesOf::All);
 
     /// How far collider `a`, placed at (positionA, rotationA), must move to stop overlapping
     /// `b` placed at (positionB, rotationB); nullopt when they do not overlap. A concave

@@ -857,9 +857,9 @@ float PlayerMovement::PushAllowance(const Vec3& from) const {
     const float halfHeight = c->scaledHeight() * 0.5f;
     const Vec3 extent(reach + kWidestBody, halfHeight + c->skinWidth, reach + kWidestBody);
     std::array<Collider*, 64> near{};
-    const int count = PhysicsWorld::Of(world()).OverlapBounds(centre - extent, centre + extent,
-                                                              near, LayerMask::Everything(),
-                                                              QueryTriggerInteraction::Ignore);
+    const int count = PhysicsWorld::Of(world()).OverlapBounds(
+        centre - extent, centre + extent, near, LayerMask::Everything(),
+        QueryTriggerInteraction::Ignore, PhysicsWorld::BodiesOf::RigidbodiesOnly);
     for (int i = 0; i < count; ++i) {
         const auto* body = dynamic_cast<const CapsuleCollider*>(near[static_cast<std::size_t>(i)]);
         if (!body || &body->gameObject() == &gameObject() || !body->attachedRigidbody() ||

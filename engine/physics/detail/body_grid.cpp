@@ -59,8 +59,10 @@ void BodyGrid::ForEachList(const Entry& entry, Each&& each) {
             if (std::vector<Item>* cell = Cell(x, z, false)) each(*cell);
 }
 
+BodyGrid::BodyGrid(Entry Body::*entry) : entry_(entry) {}
+
 void BodyGrid::Place(Body& body, const Vec3& min, const Vec3& max) {
-    Entry& entry = body.grid;
+    Entry& entry = body.*entry_;
     // A turn of an upright capsule leaves its box as it was.
     if (entry.listed && entry.min == min && entry.max == max) return;
     Entry next = entry;
@@ -98,14 +100,15 @@ void BodyGrid::Place(Body& body, const Vec3& min, const Vec3& max) {
 }
 
 void BodyGrid::Erase(Body& body) {
-    if (!body.grid.listed) return;
-    ForEachList(body.grid, [&](std::vector<Item>& list) {
+    Entry& entry = body.*entry_;
+    if (!entry.listed) return;
+    ForEachList(entry, [&](std::vector<Item>& list) {
         if (Item* item = Find(list, &body)) {
             *item = list.back();
             list.pop_back();
         }
     });
-    body.grid.listed = false;
+    entry.listed = false;
 }
 
 bool BodyGrid::Answers(const Vec3& min, const Vec3& max) const {

@@ -36,6 +36,10 @@ class BodyGrid {
         Body* body = nullptr;
     };
 
+    /// `entry` names the member of Body where this grid keeps what it knows of the body, so that
+    /// a body can be on more than one grid.
+    explicit BodyGrid(Entry Body::*entry);
+
     /// Puts `body` where its box [min, max] lies, or moves it there.
     void Place(Body& body, const Vec3& min, const Vec3& max);
     void Erase(Body& body);
@@ -61,6 +65,7 @@ class BodyGrid {
     template <class Each>
     void ForEachList(const Entry& entry, Each&& each);
 
+    Entry Body::*entry_;
     std::vector<Slot> slots_;
     std::vector<std::vector<Item>> cells_;
     std::vector<Item> wide_;

@@ -53,6 +53,8 @@ struct Body {
     uint64_t receiversFound = ~uint64_t{0};
     std::size_t index = 0;
     BodyGrid::Entry grid;
+    /// On the grid of bodies that have a rigidbody.
+    BodyGrid::Entry movingGrid;
 };
 
 }  // namespace survival::physics_detail

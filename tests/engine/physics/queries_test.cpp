@@ -315,9 +315,12 @@ TEST(PhysicsQueries, QueriesSeeEveryColliderBelowAMovedTransform) {
 
 TEST(PhysicsQueries, BoundsQueriesFollowBodiesWhereverTheyGo) {
     PhysicsScene scene;
-    auto found = [&](const Vec3& at, float half = 0.5f) {
+    auto found = [&](const Vec3& at, float half = 0.5f,
+                     PhysicsWorld::BodiesOf of = PhysicsWorld::BodiesOf::All) {
         Collider* buffer[16];
-        const int count = scene.physics.OverlapBounds(at - Vec3(half), at + Vec3(half), buffer);
+        const int count = scene.physics.OverlapBounds(at - Vec3(half), at + Vec3(half), buffer,
+                                                      LayerMask::Everything(),
+                                                      QueryTriggerInteraction::UseGlobal, of);
         std::vector<std::string> names;
         for (int i = 0; i < count; ++i)
             names.push_back(buffer[i]->gameObject().name());
@@ -362,6 +365,22 @@ TEST(PhysicsQueries, BoundsQueriesFollowBodiesWhereverTheyGo) {
     crate.SetEnabled(false);
     EXPECT_EQ(found({30, 0, 30}), Names{});
     EXPECT_EQ(found({0, 0, 0}, 300), (Names{"Ball", "Ground"}));
+
+    // Asked for what has a rigidbody, the static world is left out, in a cell and over all.
+    crate.SetEnabled(true);
+    CapsuleCollider& walker = scene.Capsule({30, 0, 31}, 0.5f, 2, "Walker");
+    walker.gameObject().AddComponent<Rigidbody>().isKinematic = true;
+    const auto moving = PhysicsWorld::BodiesOf::RigidbodiesOnly;
+    EXPECT_EQ(found({30, 0, 30.5f}, 1), (Names{"Crate", "Walker"}));
+    EXPECT_EQ(found({30, 0, 30.5f}, 1, moving), Names{"Walker"});
+    EXPECT_EQ(found({0, 0, 0}, 300, moving), (Names{"Ball", "Walker"}));
+    walker.transform().SetPosition({-40, 0, 12});
+    EXPECT_EQ(found({30, 0, 30.5f}, 1, moving), Names{}) << "left behind";
+    EXPECT_EQ(found({-40, 0, 12}, 1, moving), Names{"Walker"});
+    EXPECT_EQ(found({0, 0, 0}, 300, moving), (Names{"Ball", "Walker"}));
+    scene.world.Destroy(walker.gameObject());
+    scene.world.Step();
+    EXPECT_EQ(found({-40, 0, 12}, 1, moving), Names{});
 }
 
 TEST(PhysicsQueries, PenetrationIsOneVectorPerConcaveCollider) {

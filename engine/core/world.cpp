@@ -264,6 +264,8 @@ void World::ProcessDestruction() {
                 c->OnDisable();
             }
             if (c->awoken_) c->OnDestroy();
+            // Handles go the slow way from here, which sees the component destroyed.
+            ++slots_[owner.id().index].removals;
             c->destroyed_ = true;
             owner.ComponentsChanged();
             c->lifetime_.reset();
@@ -275,7 +277,6 @@ void World::ProcessDestruction() {
                 if (it->get() == c) {
                     removedComponents.push_back(std::move(*it));
                     list.erase(it);
-                    ++slots_[owner.id().index].removals;
                     break;
                 }
         }

@@ -10,6 +10,7 @@ namespace survival {
 namespace {
 
 struct Host : Component {};
+struct Probe : Component {};
 
 TEST(Timers, InvokeFiresOnceAtItsTime) {
     test::TestWorld world;
@@ -70,6 +71,32 @@ TEST(Timers, TimersAndRoutinesEndWithTheirComponent) {
     EXPECT_EQ(routineSteps, routineBefore);
     EXPECT_EQ(world.timers().size(), 0u);
     EXPECT_EQ(world.routines().size(), 0u);
+}
+
+TEST(Routines, ARoutineEndedWithItsComponentSeesTheComponentGone) {
+    // A routine's locals are destroyed when its component is; a handle read there must not
+    // hand out the destroyed component.
+    struct Finally {
+        Ref<Host> host;
+        bool* seenAlive;
+        ~Finally() { *seenAlive = host.Get() != nullptr; }
+    };
+    test::TestWorld world;
+    GameObject& object = world.CreateObject();
+    auto& host = object.AddComponent<Host>();
+    object.AddComponent<Probe>();
+    bool seenAlive = true;
+    host.StartRoutine([](Host& h, bool& seen) -> Routine {
+        Finally finally{&h, &seen};
+        for (;;)
+            co_await Wait(0.1f);
+    }(host, seenAlive));
+    world.Advance(0.25);
+    ASSERT_TRUE(seenAlive);
+    world.Destroy(host);
+    world.Advance(0.1);
+    EXPECT_FALSE(seenAlive);
+    EXPECT_NE(object.GetComponent<Probe>(), nullptr) << "the object keeps its other components";
 }
 
 TEST(Routines, WaitsResumeOnTimeAndAZeroWaitResumesNextFrame) {

@@ -167,7 +167,7 @@ void PlayerLook::CmdSetFreeLooking(bool state) {
 void PlayerLook::SendLook() {
     if (!identity()) return;
     const double now = time().time();
-    if (now - lastClientSendTime < syncInterval) return;
+    if (!SyncIntervalPassed(lastClientSendTime, now)) return;
     const Vec3 direction = lookDirectionFar();
     if (math::Distance(direction, syncedLookDirectionFar.get()) > math::kNormalizeEpsilon)
         CallCommand<&PlayerLook::CmdSetLookDirection>(direction);

@@ -98,6 +98,8 @@ class PlayerLook : public NetworkComponentNonAlloc, public ILookSource {
         v("thirdPersonOffsetSwimming", thirdPersonOffsetSwimming);
         v("thirdPersonOffsetSwimmingMultiplier", thirdPersonOffsetSwimmingMultiplier);
         v("swimOriginMultiplier", swimOriginMultiplier);
+        // How often the owner sends its look and the server passes it on, seconds.
+        v("syncInterval", syncInterval);
     }
 
     /// Replicated, dirty bit 0: the owner is free looking.

@@ -730,9 +730,8 @@ bool PlayerMovement::IsValidMove(const Vec3& move) const {
     return glm::length(moving) <= epsilon || !DeadOnServer();
 }
 
-bool PlayerMovement::WasValidSpeed(const Vec3& moveVelocity, MoveState previousState,
-                                   MoveState nextState, bool combining, float extraSpeed) const {
-    const float speed = glm::length(Vec2{moveVelocity.x, moveVelocity.z});
+double PlayerMovement::SpeedLimit(MoveState previousState, MoveState nextState, bool combining,
+                                  float extraSpeed) const {
     // In double: AIRBORNE's limit times the tolerance would overflow a float.
     double limit =
         std::max(GetMaximumSpeedForState(previousState), GetMaximumSpeedForState(nextState)) *
@@ -741,7 +740,13 @@ bool PlayerMovement::WasValidSpeed(const Vec3& moveVelocity, MoveState previousS
     if (previousState == MoveState::DEAD || nextState == MoveState::DEAD)
         limit = std::max(limit, static_cast<double>(epsilon / time().fixedDeltaTime()));
     if (combining) limit *= 2;
-    limit += extraSpeed;
+    return limit + extraSpeed;
+}
+
+bool PlayerMovement::WasValidSpeed(const Vec3& moveVelocity, MoveState previousState,
+                                   MoveState nextState, bool combining, float extraSpeed) const {
+    const float speed = glm::length(Vec2{moveVelocity.x, moveVelocity.z});
+    const double limit = SpeedLimit(previousState, nextState, combining, extraSpeed);
     if (speed <= limit) return true;
     log::Info(name() +
               " move rejected because too fast: combining=" + (combining ? "True" : "False") +
@@ -776,7 +781,9 @@ void PlayerMovement::ReplayMoves(const Move& target, const Move* first, bool com
                      UtcNow());
         return;
     }
-    const float extraSpeed = server ? PushAllowance(lastClaim_.value_or(start)) : 0;
+    // The allowance for pushes is measured, when a claim needs it, with the capsule as the
+    // step found it.
+    const CapsuleSize before = server ? SizeOfCapsule() : CapsuleSize{};
     state = target.state;
     // The owner's capsule took this posture before it made the move.
     FitCapsuleTo(state);
@@ -789,7 +796,7 @@ void PlayerMovement::ReplayMoves(const Move& target, const Move* first, bool com
         bodyVelocity = c->velocity();
     }
     if (!server) return;
-    if (!ClaimsAreValid(target, first, previousState, start, combining, extraSpeed)) {
+    if (!ClaimsAreValid(target, first, previousState, start, combining, before)) {
         // The reset sends the owner back to where this step began; no position check is due.
         Warp(start);
         return;
@@ -798,44 +805,67 @@ void PlayerMovement::ReplayMoves(const Move& target, const Move* first, bool com
 }
 
 bool PlayerMovement::ClaimsAreValid(const Move& target, const Move* first, MoveState previousState,
-                                    const Vec3& start, bool combining, float extraSpeed) {
-    const float dt = time().fixedDeltaTime();
-    const MoveBounds::Limits limits = BoundsLimits();
-    const bool supported = IsSupported(target.state);
+                                    const Vec3& start, bool combining, const CapsuleSize& size) {
     // Measured between the owner's own claims: a gap to the server's capsule (it was blocked,
     // or pushed) is the position check's business, not speed.
-    Vec3 from = lastClaim_.value_or(start);
-    MoveState fromState = previousState;
-    for (const Move* move : {first, &target}) {
+    const Vec3 from = lastClaim_.value_or(start);
+    // The push allowance costs a physics query, and a larger one only ever widens the limits:
+    // claims within them without it need none. Only this capsule moved since the step began.
+    const Claims claims{
+        target, first, previousState, from, combining, BoundsLimits(), IsSupported(target.state)};
+    MoveBounds trial = bounds_;
+    const float extraSpeed = ClaimsKeepTo(trial, claims, 0, false) ? 0 : PushAllowance(from, size);
+    if (!ClaimsKeepTo(bounds_, claims, extraSpeed, true)) return false;
+    lastClaim_ = target.position;
+    return true;
+}
+
+bool PlayerMovement::ClaimsKeepTo(MoveBounds& bounds, const Claims& claims, float extraSpeed,
+                                  bool logRefusal) const {
+    const float dt = time().fixedDeltaTime();
+    const MoveBounds::Limits& limits = claims.limits;
+    const bool combining = claims.combining;
+    Vec3 from = claims.from;
+    MoveState fromState = claims.previousState;
+    for (const Move* move : {claims.first, &claims.target}) {
         if (!move) continue;
         const Vec3 velocity = (move->position - from) / dt;
-        if (!WasValidSpeed(velocity, fromState, move->state, combining, extraSpeed)) return false;
+        const bool withinSpeed =
+            logRefusal ? WasValidSpeed(velocity, fromState, move->state, combining, extraSpeed)
+                       : glm::length(Vec2{velocity.x, velocity.z}) <=
+                             SpeedLimit(fromState, move->state, combining, extraSpeed);
+        if (!withinSpeed) return false;
         const float stateSpeed = std::min(
             std::max(GetMaximumSpeedForState(fromState), GetMaximumSpeedForState(move->state)),
             limits.groundSpeed);
-        if (const auto refusal = bounds_.Check(limits, velocity, fromState, move->state, stateSpeed,
-                                               extraSpeed, supported)) {
-            log::Info(name() + " move rejected because " + *refusal +
-                      " state=" + MoveStateName(fromState) + "=>" + MoveStateName(move->state));
+        if (const auto refusal = bounds.Check(limits, velocity, fromState, move->state, stateSpeed,
+                                              extraSpeed, claims.supported)) {
+            if (logRefusal)
+                log::Info(name() + " move rejected because " + *refusal +
+                          " state=" + MoveStateName(fromState) + "=>" + MoveStateName(move->state));
             return false;
         }
         from = move->position;
         fromState = move->state;
     }
-    lastClaim_ = target.position;
     return true;
 }
 
-float PlayerMovement::PushAllowance(const Vec3& from) const {
+PlayerMovement::CapsuleSize PlayerMovement::SizeOfCapsule() const {
+    const CharacterControllerVelt* c = controller();
+    return {c->scaledRadius() + c->skinWidth, c->scaledHeight(), c->transformedCenter(),
+            c->skinWidth};
+}
+
+float PlayerMovement::PushAllowance(const Vec3& from, const CapsuleSize& size) const {
     // Two capsules that overlap push apart on both sides; that much speed is no cheat. The
     // server has the others where it replayed them, the owner saw them somewhere between
     // their last replayed and last received claims: an overlap in any of these pushes.
-    const CharacterControllerVelt* c = controller();
-    const float reach = c->scaledRadius() + c->skinWidth;
+    const float reach = size.reach;
     float deepest = 0;
     auto overlap = [&](const Vec3& at, float contact) {
         const Vec3 apart = at - from;
-        if (std::fabs(apart.y) < c->scaledHeight())
+        if (std::fabs(apart.y) < size.height)
             deepest = std::max(deepest, std::min(contact - std::hypot(apart.x, apart.z), contact));
     };
     for (const PlayerMovement* other :
@@ -853,9 +883,9 @@ float PlayerMovement::PushAllowance(const Vec3& from) const {
     // broadphase's boxes are enough to find them: a body clear of the box around the reach
     // gives no push.
     constexpr float kWidestBody = 1;  // radius of the widest body looked for
-    const Vec3 centre = from + c->transformedCenter();
-    const float halfHeight = c->scaledHeight() * 0.5f;
-    const Vec3 extent(reach + kWidestBody, halfHeight + c->skinWidth, reach + kWidestBody);
+    const Vec3 centre = from + size.center;
+    const float halfHeight = size.height * 0.5f;
+    const Vec3 extent(reach + kWidestBody, halfHeight + size.skin, reach + kWidestBody);
     std::array<Collider*, 64> near{};
     const int count = PhysicsWorld::Of(world()).OverlapBounds(
         centre - extent, centre + extent, near, LayerMask::Everything(),

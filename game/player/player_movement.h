@@ -194,6 +194,9 @@ class PlayerMovement : public NetworkComponentNonAlloc,
     /// push out of another player may add. A dead player may move by epsilon per step.
     bool WasValidSpeed(const Vec3& moveVelocity, MoveState previousState, MoveState nextState,
                        bool combining, float extraSpeed = 0) const;
+    /// The horizontal speed WasValidSpeed allows, m/s.
+    double SpeedLimit(MoveState previousState, MoveState nextState, bool combining,
+                      float extraSpeed) const;
     /// Server: health lost for landing at lastFall's vertical speed.
     void ApplyFallDamage();
     /// One replay step of the received moves (server and other clients).
@@ -287,11 +290,32 @@ class PlayerMovement : public NetworkComponentNonAlloc,
     void ReplayMoves(const Move& target, const Move* first, bool combining);
     /// Server: whether the moves of one replay step, measured from the last claimed position,
     /// are within the speed limits and the bounds of the air; logs why not.
+    /// The capsule's reach (radius and skin), height, centre and skin, m.
+    struct CapsuleSize {
+        float reach = 0, height = 0;
+        Vec3 center{0, 0, 0};
+        float skin = 0;
+    };
+    CapsuleSize SizeOfCapsule() const;
     bool ClaimsAreValid(const Move& target, const Move* first, MoveState previousState,
-                        const Vec3& start, bool combining, float extraSpeed);
+                        const Vec3& start, bool combining, const CapsuleSize& size);
+    /// The moves of one replay step as ClaimsAreValid measures them.
+    struct Claims {
+        const Move& target;
+        const Move* first;
+        MoveState previousState;
+        Vec3 from;  // the last claim, or where the step began
+        bool combining;
+        MoveBounds::Limits limits;
+        bool supported;
+    };
+    /// Whether the claims keep to the speed limits and to `bounds` (which follow them) with
+    /// `extraSpeed` added; `logRefusal` logs why not.
+    bool ClaimsKeepTo(MoveBounds& bounds, const Claims& claims, float extraSpeed,
+                      bool logRefusal) const;
     MoveBounds::Limits BoundsLimits() const;
     /// Server: the speed a push out of other players may add to a move from `from`, m/s.
-    float PushAllowance(const Vec3& from) const;
+    float PushAllowance(const Vec3& from, const CapsuleSize& size) const;
     /// Whether the server's capsule stands on something in `moveState`: ground below it, or
     /// the ladder or water the state needs.
     bool IsSupported(MoveState moveState) const;

@@ -62,6 +62,12 @@ class NetworkComponent : public Component {
 
     /// Seconds between two deltas of this component; 0 sends every frame.
     float syncInterval = 0;
+    /// Whether syncInterval has passed from `since` to `now`. A millisecond of slack: ten
+    /// frames of 0.02 s add up to a hair under a 0.2 s interval, which would otherwise wait an
+    /// eleventh frame.
+    bool SyncIntervalPassed(double since, double now) const {
+        return now - since >= static_cast<double>(syncInterval) - 0.001;
+    }
 
     // --- replicated state ---
     /// Writes the full state (initial) or the delta since the last send.

@@ -487,10 +487,8 @@ uint64_t NetworkServer::WriteDelta(NetworkIdentity& identity, NetworkWriter& out
             identity.dirtyComponents_ &= ~bit;
             continue;
         }
-        // A millisecond of slack: ten frames of 0.02 s add up to a hair under a 0.2 s interval,
-        // which would otherwise wait an eleventh frame.
         if (!all && component.syncInterval > 0 &&
-            now - component.lastSyncTime_ < component.syncInterval - 0.001) {
+            !component.SyncIntervalPassed(component.lastSyncTime_, now)) {
             pending = true;
             continue;
         }

@@ -73,14 +73,20 @@ void BodyGrid::Place(Body& body, const Vec3& min, const Vec3& max) {
         (entry.wide || (next.x0 == entry.x0 && next.z0 == entry.z0 && next.x1 == entry.x1 &&
                         next.z1 == entry.z1))) {
         // Still in the same lists: only the box changes.
+        entry.min = min;
+        entry.max = max;
+        if (entry.cell >= 0) {
+            Item& item = cells_[static_cast<std::size_t>(entry.cell)][entry.index];
+            item.min = min;
+            item.max = max;
+            return;
+        }
         ForEachList(entry, [&](std::vector<Item>& list) {
             if (Item* item = Find(list, &body)) {
                 item->min = min;
                 item->max = max;
             }
         });
-        entry.min = min;
-        entry.max = max;
         return;
     }
     if (entry.listed)
@@ -88,10 +94,18 @@ void BodyGrid::Place(Body& body, const Vec3& min, const Vec3& max) {
     else
         next.serial = nextSerial_++;
     next.listed = true;
+    next.cell = -1;
     entry = next;
     const Item item{min, max, entry.x0, entry.z0, entry.serial, &body};
     if (entry.wide) {
         wide_.push_back(item);
+        return;
+    }
+    if (entry.x0 == entry.x1 && entry.z0 == entry.z1) {
+        entry.cell = CellIndex(entry.x0, entry.z0, true);
+        std::vector<Item>& list = cells_[static_cast<std::size_t>(entry.cell)];
+        entry.index = static_cast<uint32_t>(list.size());
+        list.push_back(item);
         return;
     }
     for (int32_t x = entry.x0; x <= entry.x1; ++x)
@@ -99,16 +113,38 @@ void BodyGrid::Place(Body& body, const Vec3& min, const Vec3& max) {
             Cell(x, z, true)->push_back(item);
 }
 
+void BodyGrid::RemoveFrom(std::vector<Item>& list, int32_t cell, const Body& body) {
+    Item* item = nullptr;
+    const Entry& own = body.*entry_;
+    if (cell >= 0 && own.cell == cell)
+        item = &list[own.index];
+    else
+        item = Find(list, &body);
+    if (!item) return;
+    *item = list.back();
+    list.pop_back();
+    if (item == list.data() + list.size()) return;
+    // The last item took the place of the removed one.
+    Entry& moved = item->body->*entry_;
+    if (moved.cell == cell && cell >= 0)
+        moved.index = static_cast<uint32_t>(item - list.data());
+}
+
 void BodyGrid::Erase(Body& body) {
     Entry& entry = body.*entry_;
     if (!entry.listed) return;
-    ForEachList(entry, [&](std::vector<Item>& list) {
-        if (Item* item = Find(list, &body)) {
-            *item = list.back();
-            list.pop_back();
-        }
-    });
+    if (entry.cell >= 0) {
+        RemoveFrom(cells_[static_cast<std::size_t>(entry.cell)], entry.cell, body);
+    } else if (entry.wide) {
+        RemoveFrom(wide_, -1, body);
+    } else {
+        for (int32_t x = entry.x0; x <= entry.x1; ++x)
+            for (int32_t z = entry.z0; z <= entry.z1; ++z)
+                if (const int32_t cell = CellIndex(x, z, false); cell >= 0)
+                    RemoveFrom(cells_[static_cast<std::size_t>(cell)], cell, body);
+    }
     entry.listed = false;
+    entry.cell = -1;
 }
 
 bool BodyGrid::Answers(const Vec3& min, const Vec3& max) const {
@@ -141,23 +177,29 @@ const std::vector<BodyGrid::Item>& BodyGrid::Near(const Vec3& min, const Vec3& m
 }
 
 std::vector<BodyGrid::Item>* BodyGrid::Cell(int32_t x, int32_t z, bool create) {
+    const int32_t cell = CellIndex(x, z, create);
+    return cell < 0 ? nullptr : &cells_[static_cast<std::size_t>(cell)];
+}
+
+int32_t BodyGrid::CellIndex(int32_t x, int32_t z, bool create) {
     if (slots_.empty()) {
-        if (!create) return nullptr;
+        if (!create) return -1;
         slots_.resize(1024);
     }
     const uint64_t key = KeyOf(x, z);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = HashOf(key, mask);; i = (i + 1) & mask) {
         Slot& slot = slots_[i];
-        if (slot.used && slot.key == key) return &cells_[slot.cell];
+        if (slot.used && slot.key == key) return static_cast<int32_t>(slot.cell);
         if (slot.used) continue;
-        if (!create) return nullptr;
+        if (!create) return -1;
         if ((cells_.size() + 1) * 2 > slots_.size()) {
             Grow();
-            return Cell(x, z, true);
+            return CellIndex(x, z, true);
         }
         slot = {key, static_cast<uint32_t>(cells_.size()), true};
-        return &cells_.emplace_back();
+        cells_.emplace_back();
+        return static_cast<int32_t>(cells_.size() - 1);
     }
 }
 

@@ -26,6 +26,10 @@ class BodyGrid {
         uint64_t serial = 0;
         /// The box the body was listed with.
         Vec3 min{0, 0, 0}, max{0, 0, 0};
+        /// Where its item lies when it covers a single cell, the common case of a moving
+        /// capsule: its cell and place in it, so a move needs no lookup. -1 otherwise.
+        int32_t cell = -1;
+        uint32_t index = 0;
     };
     /// A body's box where the grid lists it.
     struct Item {
@@ -60,6 +64,10 @@ class BodyGrid {
     static bool RangeOf(const Vec3& min, const Vec3& max, Entry& entry);
     /// The cell at (x, z), made when `create`; nullptr when there is none.
     std::vector<Item>* Cell(int32_t x, int32_t z, bool create);
+    /// Index of the cell at (x, z) in cells_, made when `create`; -1 when there is none.
+    int32_t CellIndex(int32_t x, int32_t z, bool create);
+    /// Takes the item of `body` out of `list` (cell `cell`, or -1 for the wide list).
+    void RemoveFrom(std::vector<Item>& list, int32_t cell, const Body& body);
     void Grow();
     /// Calls `each(list)` for the lists that hold `entry`.
     template <class Each>

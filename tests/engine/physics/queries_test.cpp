@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
+#include <string>
 
 #include "engine/math/scalar.h"
 #include "tests/support/physics_scene.h"
@@ -381,6 +383,68 @@ TEST(PhysicsQueries, BoundsQueriesFollowBodiesWhereverTheyGo) {
     scene.world.Destroy(walker.gameObject());
     scene.world.Step();
     EXPECT_EQ(found({-40, 0, 12}, 1, moving), Names{});
+}
+
+// Many bodies in a few cells, moved, moved again and removed in a shuffled order: every box
+// query finds exactly the bodies at the spot it asks about. Spots 2 m apart keep the boxes
+// (1 m, plus Bullet's margin) clear of the neighbours' queries; spots on a cell line put a
+// body in two cells.
+TEST(PhysicsQueries, ACrowdInFewCellsIsFoundExactlyAsItMovesAndThinsOut) {
+    PhysicsScene scene;
+    std::mt19937 random(7);
+    auto spot = [&] {
+        std::uniform_int_distribution<int> pick(0, 8);
+        return Vec3(2.0f * static_cast<float>(pick(random)), 0,
+                    2.0f * static_cast<float>(pick(random)));
+    };
+    struct Crate {
+        BoxCollider* collider;
+        Vec3 at;
+        bool moving;
+    };
+    std::vector<Crate> crates;
+    for (int i = 0; i < 60; ++i) {
+        const Vec3 at = spot();
+        BoxCollider& box = scene.Box(at, {1, 1, 1}, {0, 0, 0}, "Crate" + std::to_string(i));
+        const bool moving = i % 2 == 0;
+        if (moving) box.gameObject().AddComponent<Rigidbody>().SetKinematic(true);
+        crates.push_back({&box, at, moving});
+    }
+    auto check = [&](const char* when) {
+        for (int x = 0; x <= 16; x += 2)
+            for (int z = 0; z <= 16; z += 2)
+                for (const auto of :
+                     {PhysicsWorld::BodiesOf::All, PhysicsWorld::BodiesOf::RigidbodiesOnly}) {
+                    const Vec3 at(static_cast<float>(x), 0, static_cast<float>(z));
+                    Collider* buffer[64];
+                    const int count = scene.physics.OverlapBounds(
+                        at - Vec3(0.5f), at + Vec3(0.5f), buffer, LayerMask::Everything(),
+                        QueryTriggerInteraction::UseGlobal, of);
+                    std::vector<const Collider*> found(buffer, buffer + count), expected;
+                    for (const Crate& crate : crates)
+                        if (crate.at == at && (crate.moving || of == PhysicsWorld::BodiesOf::All))
+                            expected.push_back(crate.collider);
+                    std::sort(found.begin(), found.end());
+                    std::sort(expected.begin(), expected.end());
+                    ASSERT_EQ(found, expected) << when << " at " << x << ", " << z;
+                }
+    };
+    check("placed");
+    for (int round = 0; round < 6; ++round) {
+        for (Crate& crate : crates)
+            if (random() % 3 == 0) {
+                crate.at = spot();
+                crate.collider->transform().SetPosition(crate.at);
+            }
+        check("moved");
+        std::shuffle(crates.begin(), crates.end(), random);
+        for (int i = 0; i < 4 && !crates.empty(); ++i) {
+            scene.world.Destroy(crates.back().collider->gameObject());
+            crates.pop_back();
+        }
+        scene.world.Step();
+        check("thinned out");
+    }
 }
 
 TEST(PhysicsQueries, PenetrationIsOneVectorPerConcaveCollider) {

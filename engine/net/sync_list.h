@@ -27,6 +27,9 @@ class SyncList final : public SyncObject {
     /// Items are read by value; write with Set so that the change replicates.
     const T& operator[](std::size_t index) const { return items_[index]; }
     const std::vector<T>& items() const { return items_; }
+    /// Rises with every change of the items, here or received, so a reader can tell whether
+    /// what it derived from them still holds.
+    uint64_t version() const { return version_; }
     auto begin() const { return items_.begin(); }
     auto end() const { return items_.end(); }
 
@@ -73,6 +76,7 @@ class SyncList final : public SyncObject {
         for (uint32_t i = 0; i < count; ++i)
             items.push_back(r.Read<T>());
         items_ = std::move(items);
+        ++version_;
     }
     void WriteChanges(NetworkWriter& w) const override {
         w.WriteUInt32(static_cast<uint32_t>(changes_.size()));
@@ -90,6 +94,8 @@ class SyncList final : public SyncObject {
         if (count > r.remaining()) throw InvalidMessage("more list changes than bytes");
         for (uint32_t i = 0; i < count; ++i) {
             const uint8_t op = r.ReadByte();
+            // Bumped before the operation: one that throws half-way may have changed the list.
+            ++version_;
             switch (static_cast<SyncListOp>(op)) {
                 case SyncListOp::Add: {
                     T item = r.Read<T>();
@@ -139,6 +145,7 @@ class SyncList final : public SyncObject {
         T item;
     };
     void Record(SyncListOp op, std::size_t index, const T& old, const T& item) {
+        ++version_;
         if (Recording()) {
             changes_.push_back({op, index, item});
             MarkDirty();
@@ -148,6 +155,7 @@ class SyncList final : public SyncObject {
 
     std::vector<T> items_;
     std::vector<Change> changes_;
+    uint64_t version_ = 0;
 };
 
 }  // namespace survival

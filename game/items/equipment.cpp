@@ -40,17 +40,11 @@ Equipment::Bonuses Equipment::Sum() const {
 }
 
 const Equipment::Bonuses& Equipment::bonuses() const {
-    const std::vector<ItemSlot>& now = slots.items();
-    if (summed_ && now.size() == summedCount_ &&
-        std::equal(now.begin(), now.end(), summedSlots_.begin()))
-        return bonuses_;
+    if (summed_ && slots.version() == summedVersion_) return bonuses_;
     // A missing definition throws before anything is kept, as it did on every call.
     bonuses_ = Sum();
-    summed_ = now.size() <= kKeptSlots;
-    if (summed_) {
-        std::copy(now.begin(), now.end(), summedSlots_.begin());
-        summedCount_ = now.size();
-    }
+    summed_ = true;
+    summedVersion_ = slots.version();
     return bonuses_;
 }
 

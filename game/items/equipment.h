@@ -3,7 +3,6 @@
 // combat. Every occupied slot holds an EquipmentItem; the commands that fill slots keep that
 // so. The sums are kept until a slot (item, amount or wear) changes.
 
-#include <array>
 #include <cstdint>
 
 #include "game/items/item_container.h"
@@ -44,19 +43,15 @@ class Equipment : public ItemContainer,
     struct Bonuses {
         int32_t health = 0, hydration = 0, nutrition = 0, damage = 0, defense = 0;
     };
-    /// The bonuses, summed again only when the slots differ from those of the last sum.
+    /// The bonuses, summed again only when the slots changed since the last sum.
     const Bonuses& bonuses() const;
     /// Sums every bonus over the occupied slots whose item is not broken; one bonus per slot,
     /// whatever its amount.
     Bonuses Sum() const;
 
-    // Energies ask for their maximum many times a frame; the slots seldom change. The copy
-    // lives in the component, so the check reads no more memory than the slots; longer lists
-    // are summed on every call.
-    static constexpr std::size_t kKeptSlots = 8;
+    // Energies ask for their maximum many times a frame; the slots seldom change.
     mutable Bonuses bonuses_;
-    mutable std::array<ItemSlot, kKeptSlots> summedSlots_{};
-    mutable std::size_t summedCount_ = 0;
+    mutable uint64_t summedVersion_ = 0;
     mutable bool summed_ = false;
 };
 

@@ -126,8 +126,7 @@ void BodyGrid::RemoveFrom(std::vector<Item>& list, int32_t cell, const Body& bod
     if (item == list.data() + list.size()) return;
     // The last item took the place of the removed one.
     Entry& moved = item->body->*entry_;
-    if (moved.cell == cell && cell >= 0)
-        moved.index = static_cast<uint32_t>(item - list.data());
+    if (moved.cell == cell && cell >= 0) moved.index = static_cast<uint32_t>(item - list.data());
 }
 
 void BodyGrid::Erase(Body& body) {

@@ -143,6 +143,29 @@ TEST_F(Containers, EquipmentBonusesSkipBrokenItemsAndIgnoreAmounts) {
     EXPECT_EQ(worn.GetDamageBonus(), 0);
 }
 
+// A copy that receives its slots sums what it received, and sums again after each change.
+TEST_F(Containers, ReceivedEquipmentBonusesFollowTheReceivedSlots) {
+    Worn& copy = world.CreateObject("Copy").AddComponent<Worn>();
+    Fill(copy, {{"", 0}, {"", 0}, {"", 0}});
+    EXPECT_EQ(copy.GetDefenseBonus(), 0);
+    Fill(worn, {{"Cap", 1}, {"Vest", 1}, {"", 0}});
+    NetworkWriter full;
+    worn.SerializeCollections(full, true);
+    NetworkReader fullReader(full.data());
+    copy.DeserializeCollections(fullReader, true);
+    EXPECT_EQ(copy.GetDefenseBonus(), 8);
+
+    // One change as the server writes it: set slot 1 to an empty slot.
+    NetworkWriter delta;
+    delta.WriteUInt32(1);
+    delta.WriteByte(static_cast<uint8_t>(SyncListOp::Set));
+    delta.WriteUInt32(1);
+    delta.Write(ItemSlot());
+    NetworkReader deltaReader(delta.data());
+    copy.slots.ReadChanges(deltaReader);
+    EXPECT_EQ(copy.GetDefenseBonus(), 3) << "the vest came off";
+}
+
 TEST_F(Containers, TheSlotListTravelsAsACountAndSixteenBytesPerSlot) {
     Fill(bag, {{"A", 3}, {"", 0}, {"Pick", 1}});
     NetworkWriter writer;

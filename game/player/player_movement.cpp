@@ -814,8 +814,10 @@ bool PlayerMovement::ClaimsAreValid(const Move& target, const Move* first, MoveS
     const Claims claims{
         target, first, previousState, from, combining, BoundsLimits(), IsSupported(target.state)};
     MoveBounds trial = bounds_;
-    const float extraSpeed = ClaimsKeepTo(trial, claims, 0, false) ? 0 : PushAllowance(from, size);
-    if (!ClaimsKeepTo(bounds_, claims, extraSpeed, true)) return false;
+    if (ClaimsKeepTo(trial, claims, 0, false))
+        bounds_ = trial;
+    else if (!ClaimsKeepTo(bounds_, claims, PushAllowance(from, size), true))
+        return false;
     lastClaim_ = target.position;
     return true;
 }

@@ -89,6 +89,7 @@ void AudioSource::Play() {
     startTime_ = 0;
     voice_ = audio.device().Play(std::move(c), s);
     appliedVolume_ = volume;
+    if (voice_) ResumeUpdates();
 }
 
 void AudioSource::Stop() {
@@ -110,7 +111,10 @@ void AudioSource::PlayOneShot(const std::string& clipName, float volumeScale) {
     if (!c) return;
     VoiceSettings s = Settings(volumeScale);
     s.loop = false;
-    if (VoiceId v = audio.device().Play(std::move(c), s)) oneShots_.emplace_back(v, volumeScale);
+    if (VoiceId v = audio.device().Play(std::move(c), s)) {
+        oneShots_.emplace_back(v, volumeScale);
+        ResumeUpdates();
+    }
 }
 
 bool AudioSource::isPlaying() const {
@@ -129,7 +133,11 @@ void AudioSource::SetPlaybackTime(float seconds) {
 }
 
 void AudioSource::LateUpdate() {
-    if (!voice_ && oneShots_.empty()) return;  // nothing to follow: most sources, a server's all
+    if (!voice_ && oneShots_.empty()) {
+        // Nothing to follow until the next Play: most sources, a server's all.
+        PauseUpdates(kLateUpdatePhase);
+        return;
+    }
     AudioDevice& device = Audio::Of(world()).device();
     std::erase_if(oneShots_, [&](const auto& s) { return !device.IsPlaying(s.first); });
     const Vec3 position = transform().position();

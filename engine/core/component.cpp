@@ -34,10 +34,17 @@ void Component::SetEnabled(bool enabled) {
         enableDelivered_ = true;
         OnEnable();
         QueueStart();
+        world().Relist(*this);
     } else if (!enabled && enableDelivered_) {
         enableDelivered_ = false;
         OnDisable();
     }
+}
+
+void Component::ResumeUpdates() {
+    if (pausedPhases_ == 0) return;
+    pausedPhases_ = 0;
+    world().Relist(*this);
 }
 
 void Component::QueueStart() {

@@ -44,6 +44,12 @@ class Component {
     /// The registered type name, or the C++ type name when the type is not registered.
     virtual std::string TypeName() const;
 
+    /// The per-frame callbacks, as bits for PauseUpdates.
+    enum UpdatePhase : uint8_t { kFixedUpdatePhase = 1, kUpdatePhase = 2, kLateUpdatePhase = 4 };
+    /// Calls the callbacks of `phases` again from the next time the world runs them. Whoever
+    /// changes what a paused callback waits for calls this.
+    void ResumeUpdates();
+
     // --- finding components (on this component's object) ---
     template <class T>
     T* GetComponent() const;
@@ -82,6 +88,11 @@ class Component {
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
+    /// The world stops calling the callbacks of `phases` (UpdatePhase bits) until
+    /// ResumeUpdates: for a callback that found it has nothing to do until something else
+    /// changes. A copy of another player's object, for one, waits for a network role.
+    void PauseUpdates(uint8_t phases) { pausedPhases_ |= phases; }
+
   public:
     // Trigger callbacks, called by the physics module after each physics step.
     virtual void OnTriggerEnter(Collider& /*other*/) {}
@@ -106,8 +117,14 @@ class Component {
     bool enableDelivered_ = false;
     bool started_ = false;
     // The phases this component's type leaves empty, found on their first call.
-    static constexpr uint8_t kIdleFixedUpdate = 1, kIdleUpdate = 2, kIdleLateUpdate = 4;
+    static constexpr uint8_t kIdleFixedUpdate = kFixedUpdatePhase, kIdleUpdate = kUpdatePhase,
+                             kIdleLateUpdate = kLateUpdatePhase;
     uint8_t idlePhases_ = 0;
+    uint8_t pausedPhases_ = 0;
+    // The phase lists of the world that hold this component, and whether it waits to go back
+    // into the others.
+    uint8_t listedPhases_ = 0;
+    bool relistQueued_ = false;
     bool startQueued_ = false;
     bool destroyRequested_ = false;
     bool destroyed_ = false;

@@ -50,6 +50,7 @@ void GameObject::Attach(std::unique_ptr<Component> owned) {
             component.enableDelivered_ = true;
             component.OnEnable();
             component.QueueStart();
+            world_->Relist(component);
         }
     }
 }
@@ -84,6 +85,7 @@ void GameObject::WakeAndEnable() {
             c.enableDelivered_ = true;
             c.OnEnable();
             c.QueueStart();
+            world_->Relist(c);
         }
     }
 }

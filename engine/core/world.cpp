@@ -151,6 +151,41 @@ void World::RegisterComponent(Component& component) {
     ++componentVersion_;
     for (auto& list : phaseComponents_)
         list.push_back(&component);
+    component.listedPhases_ =
+        Component::kFixedUpdatePhase | Component::kUpdatePhase | Component::kLateUpdatePhase;
+}
+
+void World::Relist(Component& component) {
+    if (component.relistQueued_ || component.destroyed_) return;
+    component.relistQueued_ = true;
+    relisting_.push_back(&component);
+}
+
+void World::MergeRelisted() {
+    if (relisting_.empty()) return;
+    // Serials follow creation, the order every list keeps.
+    std::sort(relisting_.begin(), relisting_.end(),
+              [](const Component* a, const Component* b) { return a->serial_ < b->serial_; });
+    for (std::size_t phase = 0; phase < phaseComponents_.size(); ++phase) {
+        const auto bit = static_cast<uint8_t>(1u << phase);
+        mergeScratch_.clear();
+        for (Component* c : relisting_)
+            if (!(c->listedPhases_ & bit) && !((c->idlePhases_ | c->pausedPhases_) & bit) &&
+                c->enableDelivered_ && !c->destroyRequested_) {
+                c->listedPhases_ |= bit;
+                mergeScratch_.push_back(c);
+            }
+        if (mergeScratch_.empty()) continue;
+        std::vector<Component*>& list = phaseComponents_[phase];
+        const std::size_t before = list.size();
+        list.insert(list.end(), mergeScratch_.begin(), mergeScratch_.end());
+        std::inplace_merge(
+            list.begin(), list.begin() + static_cast<std::ptrdiff_t>(before), list.end(),
+            [](const Component* a, const Component* b) { return a->serial_ < b->serial_; });
+    }
+    for (Component* c : relisting_)
+        c->relistQueued_ = false;
+    relisting_.clear();
 }
 
 void World::QueueStart(Component& component) {
@@ -177,17 +212,28 @@ void World::RunPendingStarts() {
 }
 
 void World::RunPhase(std::size_t phase, void (Component::*callback)()) {
+    MergeRelisted();
     std::vector<Component*>& list = phaseComponents_[phase];
-    const auto idle = static_cast<uint8_t>(1u << phase);
+    const auto bit = static_cast<uint8_t>(1u << phase);
     // Components added during the phase have not started and are left for the next frame.
     const std::size_t count = list.size();
     std::size_t kept = 0;
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = list[i];
+        if (c->destroyRequested_ || !c->enableDelivered_ ||
+            ((c->idlePhases_ | c->pausedPhases_) & bit)) {
+            // Out until enabled or resumed: a disabled part of every other player's copy
+            // would otherwise cost a look each frame.
+            c->listedPhases_ &= static_cast<uint8_t>(~bit);
+            continue;
+        }
         list[kept++] = c;
-        if (!c->started_ || c->destroyRequested_ || !c->enableDelivered_) continue;
+        if (!c->started_) continue;
         (c->*callback)();
-        if (c->idlePhases_ & idle) --kept;
+        if ((c->idlePhases_ | c->pausedPhases_) & bit) {
+            --kept;
+            c->listedPhases_ &= static_cast<uint8_t>(~bit);
+        }
     }
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept),
                list.begin() + static_cast<std::ptrdiff_t>(count));
@@ -323,6 +369,7 @@ void World::ProcessDestruction() {
         for (auto& list : phaseComponents_)
             std::erase_if(list, [](const Component* c) { return c->destroyed_; });
         std::erase_if(pendingStarts_, [](const Component* c) { return c->destroyed_; });
+        std::erase_if(relisting_, [](const Component* c) { return c->destroyed_; });
     }
     // Children go before their parents, so that a component's last words can still look up.
     while (!graveyard.empty())

@@ -144,6 +144,10 @@ class World {
     GameObject& NewObject(std::string name, Transform* parent, bool constructed);
     void RegisterComponent(Component& component);
     void QueueStart(Component& component);
+    /// Puts `component` back, at the next phase run, into the phase lists it dropped out of
+    /// while disabled or paused.
+    void Relist(Component& component);
+    void MergeRelisted();
     void RunPendingStarts();
     /// Calls `callback` on every started, enabled component whose type fills that phase.
     void RunPhase(std::size_t phase, void (Component::*callback)());
@@ -158,8 +162,11 @@ class World {
     std::size_t liveObjects_ = 0;
     std::vector<Component*> components_;  // creation order; compacted after destruction
     // Per phase (fixed update, update, late update) the components that may fill it, in
-    // creation order; those whose type leaves it empty drop out on their first call.
+    // creation order; those whose type leaves it empty drop out on their first call, those
+    // disabled or paused until they are enabled or resumed (Relist).
     std::array<std::vector<Component*>, 3> phaseComponents_;
+    std::vector<Component*> relisting_;
+    std::vector<Component*> mergeScratch_;
     std::vector<Component*> pendingStarts_;
     std::vector<ObjectId> destroyQueue_;
     std::vector<DelayedDestroy> delayedDestroys_;

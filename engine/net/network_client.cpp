@@ -308,6 +308,7 @@ void NetworkClient::OnSpawn(NetworkReader& reader) {
         throw;
     }
     spawned_[netId] = identity;
+    identity->ResumeObjectUpdates();
     const auto components = identity->components_;
     for (NetworkComponent* component : components)
         component->OnStartClient();

@@ -30,6 +30,11 @@ void NetworkIdentity::CollectComponents() {
     }
 }
 
+void NetworkIdentity::ResumeObjectUpdates() {
+    for (Component* component : gameObject().GetComponentsInChildren<Component>(true))
+        component->ResumeUpdates();
+}
+
 void NetworkIdentity::ReleaseComponents() {
     for (NetworkComponent* component : components_) {
         component->ClearDirty();

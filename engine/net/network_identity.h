@@ -62,6 +62,9 @@ class NetworkIdentity : public Component {
 
     void CollectComponents();
     void ReleaseComponents();
+    /// After gaining a role (server, client, owner, local player): the object's components
+    /// that paused for want of it look again.
+    void ResumeObjectUpdates();
 
     uint32_t netId_ = 0;
     uint32_t templateId_ = 0;

@@ -343,6 +343,7 @@ bool NetworkServer::Spawn(GameObject& object, NetworkConnection* owner) {
     identity->owner_ = owner;
     if (owner) owner->owned_.insert(identity);
     identity->CollectComponents();
+    identity->ResumeObjectUpdates();
     const double now = networkTime();
     for (NetworkComponent* component : identity->components_)
         component->lastSyncTime_ = now;
@@ -454,6 +455,7 @@ void NetworkServer::StartOnHostClient(NetworkIdentity& identity) {
     identity.isOwned_ = identity.owner_ == local_;
     identity.isLocalPlayer_ = local_->player_ == &identity;
     if (identity.isLocalPlayer_) hostClient_->localPlayer_ = Ref<NetworkIdentity>(&identity);
+    identity.ResumeObjectUpdates();
     const auto components = identity.components_;
     for (NetworkComponent* component : components)
         component->OnStartClient();

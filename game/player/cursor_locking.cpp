@@ -21,7 +21,10 @@ void CursorLocking::Update() {
         identity = GetComponent<NetworkIdentity>();
         identity_ = identity;
     }
-    if (identity && !identity->isLocalPlayer()) return;
+    if (identity && !identity->isLocalPlayer()) {
+        PauseUpdates(kUpdatePhase);
+        return;
+    }
     Input& input = Input::Of(world());
     // A press reaches the interface only while the cursor is free; it keeps it free until the
     // release, so that a click which ends the typing still lands.

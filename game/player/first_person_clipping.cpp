@@ -28,7 +28,11 @@ GameObject* FirstPersonClipping::Part(const std::string& path) const {
 
 void FirstPersonClipping::Update() {
     const PlayerLook* look = look_.Get();
-    if (!look || !look->isLocal()) return;
+    if (!look) return;
+    if (!look->isLocal()) {
+        PauseUpdates(kUpdatePhase);
+        return;
+    }
     const bool firstPerson = look->InFirstPerson();
     // A hidden part still casts its shadow; what the weapon mount holds stays in view.
     const GameObject* mount = weaponMount.empty() ? nullptr : Part(weaponMount);

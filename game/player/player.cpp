@@ -20,11 +20,11 @@
 #include "game/player/look_source.h"
 #include "game/player/move_state.h"
 #include "game/player/player_equipment.h"
-#include "game/player/player_reloading.h"
 #include "game/player/player_heartbeat.h"
 #include "game/player/player_hotbar.h"
 #include "game/player/player_interaction.h"
 #include "game/player/player_inventory.h"
+#include "game/player/player_reloading.h"
 #include "game/player/player_respawning.h"
 #include "game/survival/combat.h"
 #include "game/survival/energies.h"
@@ -236,7 +236,10 @@ void Player::Start() {
 }
 
 void Player::LateUpdate() {
-    if (!isClient()) return;
+    if (!isClient()) {
+        PauseUpdates(kLateUpdatePhase);
+        return;
+    }
     NetworkClient* client = identity() ? identity()->client() : nullptr;
     if (!client || !client->active()) return;
     UpdateAnimations(time().deltaTime());

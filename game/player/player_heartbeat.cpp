@@ -26,7 +26,12 @@ void PlayerHeartbeat::Update() {
     AudioSource* source = audioSource();
     const Health* life = health();
     if (!source || !life) return;
-    source->volume = isLocalPlayer() ? 1 - life->Percent() : 0.0f;
+    if (!isLocalPlayer()) {
+        source->volume = 0;
+        PauseUpdates(kUpdatePhase);
+        return;
+    }
+    source->volume = 1 - life->Percent();
 }
 
 }  // namespace survival

@@ -292,7 +292,10 @@ void PlayerHotbar::PressKey(int32_t index) {
 }
 
 void PlayerHotbar::Update() {
-    if (!isLocalPlayer()) return;
+    if (!isLocalPlayer()) {
+        PauseUpdates(kUpdatePhase);
+        return;
+    }
     const Input& input = Input::Of(world());
     if (!input.textFieldFocused() && !Reloading())
         for (std::size_t i = 0; i < keys.size(); ++i)

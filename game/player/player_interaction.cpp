@@ -61,7 +61,10 @@ Interactable* PlayerInteraction::RaycastFindInteractable(const Vec3& direction) 
 }
 
 void PlayerInteraction::Update() {
-    if (!isLocalPlayer()) return;
+    if (!isLocalPlayer()) {
+        PauseUpdates(kUpdatePhase);
+        return;
+    }
     Input& input = Input::Of(world());
     if (Utils::IsCursorOverUserInterface(world()) || input.touchCount() > 1) return;
     const ILookSource* look = GetComponent<ILookSource>();

@@ -177,7 +177,11 @@ void PlayerLook::SendLook() {
 }
 
 void PlayerLook::Update() {
-    if (!isLocal() || !camera()) return;
+    if (!isLocal()) {
+        PauseUpdates(kUpdatePhase);
+        return;
+    }
+    if (!camera()) return;
     SendLook();
     const Input& input = Input::Of(world());
     const Health* health = health_.Get();

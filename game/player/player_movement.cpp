@@ -545,7 +545,11 @@ void PlayerMovement::FixedUpdate() {
 }
 
 void PlayerMovement::Update() {
-    if (!isLocal() || AnyInputActive()) return;
+    if (!isLocal()) {
+        PauseUpdates(kUpdatePhase);
+        return;
+    }
+    if (AnyInputActive()) return;
     const Input& in = input();
     // Latched until the next physics step, so a press between two steps is used exactly once.
     if (in.GetButtonDown("Jump")) jumpKeyPressed = true;

@@ -133,7 +133,10 @@ bool PlayerReloading::TryDragReload(int32_t ammoIndex, int32_t weaponIndex, bool
 }
 
 void PlayerReloading::Update() {
-    if (!isLocalPlayer()) return;
+    if (!isLocalPlayer()) {
+        PauseUpdates(kUpdatePhase);
+        return;
+    }
     const Input& input = Input::Of(world());
     if (!input.GetKeyDown(reloadKey) || input.cursorLockState() != CursorLockMode::Locked ||
         input.textFieldFocused())

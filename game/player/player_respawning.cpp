@@ -26,7 +26,10 @@ void PlayerRespawning::OnDeath() {
 }
 
 void PlayerRespawning::Update() {
-    if (!isServer()) return;
+    if (!isServer()) {
+        PauseUpdates(kUpdatePhase);
+        return;
+    }
     const Health* life = health();
     if (life && life->current() == 0 && NetworkTimeOf(world()) >= respawnTimeEnd.get())
         onRespawn.Invoke();

@@ -30,7 +30,10 @@ const ScriptableItem* Zoom::Current() const {
 }
 
 void Zoom::Update() {
-    if (identity() && !isLocalPlayer()) return;
+    if (identity() && !isLocalPlayer()) {
+        PauseUpdates(kUpdatePhase);
+        return;
+    }
     float fieldOfView = defaultFieldOfView;
     if (Input::Of(world()).GetMouseButton(1))
         if (const auto* ranged = dynamic_cast<const RangedWeaponItem*>(Current()))

@@ -198,7 +198,10 @@ void PlayerConstruction::CmdSetRotationIndex(int32_t index) {
 }
 
 void PlayerConstruction::Update() {
-    if (!identity() || !isLocalPlayer()) return;
+    if (!identity() || !isLocalPlayer()) {
+        PauseUpdates(kUpdatePhase);
+        return;
+    }
     const StructureItem* structure = GetCurrentStructure();
     if (!structure) {
         DestroyPreview();

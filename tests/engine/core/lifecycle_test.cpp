@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -75,6 +77,50 @@ TEST(Lifecycle, PhasesKeepCreationOrderAsComponentsComeGoAndPause) {
     EXPECT_EQ(journal, (Journal{"b.OnEnable", "a.FixedUpdate", "b.FixedUpdate", "late.FixedUpdate",
                                 "a.Update", "s.Update", "b.Update", "late.Update", "a.LateUpdate",
                                 "b.LateUpdate", "late.LateUpdate"}));
+}
+
+// Fills Update, and pauses it whenever it is told to.
+class Napper : public Component {
+  public:
+    explicit Napper(Journal* journal) : journal_(journal) {}
+    bool sleepy = true;
+    void Update() override {
+        journal_->push_back("n.Update");
+        if (sleepy) PauseUpdates(kUpdatePhase);
+    }
+    void LateUpdate() override { journal_->push_back("n.LateUpdate"); }
+
+  private:
+    Journal* journal_;
+};
+
+TEST(Lifecycle, APausedPhaseIsNotCalledUntilResumedAndThenKeepsItsPlace) {
+    Journal journal;  // outlives the world, whose teardown still reports
+    test::TestWorld world;
+    world.CreateObject("a").AddComponent<Recorder>(&journal, "a");
+    auto& napper = world.CreateObject("n").AddComponent<Napper>(&journal);
+    world.CreateObject("b").AddComponent<Recorder>(&journal, "b");
+    world.Tick(0.02f);
+    journal.clear();
+    world.Tick(0.02f);
+    world.Tick(0.02f);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "n.Update"), 0);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "n.LateUpdate"), 2)
+        << "only the paused phase rests";
+    journal.clear();
+    napper.sleepy = false;
+    napper.ResumeUpdates();
+    world.Tick(0.02f);
+    EXPECT_EQ(journal, (Journal{"a.FixedUpdate", "b.FixedUpdate", "a.Update", "n.Update",
+                                "b.Update", "a.LateUpdate", "n.LateUpdate", "b.LateUpdate"}));
+    // A pause across a disable and an enable still ends with the resume.
+    napper.sleepy = true;
+    world.Tick(0.02f);
+    napper.SetEnabled(false);
+    napper.SetEnabled(true);
+    journal.clear();
+    world.Tick(0.02f);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "n.Update"), 0);
 }
 
 TEST(Lifecycle, InactiveObjectWakesWhenActivatedAndDisablesWhenDeactivated) {

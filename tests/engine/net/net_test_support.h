@@ -105,6 +105,23 @@ class NetPacked : public NetworkComponent {
     void OnDeserialize(NetworkReader& r, bool) override { level = r.ReadUInt16(); }
 };
 
+/// Acts for its own player only, and rests on every other copy, as the input-driven parts of a
+/// player do.
+class LocalOnly : public Component {
+  public:
+    int calls = 0;
+    int localCalls = 0;
+    void Update() override {
+        ++calls;
+        const auto* identity = GetComponent<NetworkIdentity>();
+        if (identity && !identity->isLocalPlayer()) {
+            PauseUpdates(kUpdatePhase);
+            return;
+        }
+        ++localCalls;
+    }
+};
+
 inline std::shared_ptr<Content> MakeNetContent() {
     ComponentRegistry registry;
     RegisterNetComponents(registry);
@@ -112,6 +129,7 @@ inline std::shared_ptr<Content> MakeNetContent() {
     registry.Register<NetStats>("NetStats");
     registry.Register<NetBag>("NetBag");
     registry.Register<NetShot>("NetShot");
+    registry.Register<LocalOnly>("LocalOnly");
     auto content = std::make_shared<Content>(std::move(registry));
     auto add = [&](const char* json) {
         content->templates().Add(ObjectTemplate::Parse(Json::parse(json), "net_test.json",
@@ -119,6 +137,8 @@ inline std::shared_ptr<Content> MakeNetContent() {
     };
     add(R"({"name": "Player", "components": [{"type": "NetworkIdentity"}, {"type": "NetStats"},
            {"type": "NetBag"}]})");
+    add(R"({"name": "Walker", "components": [{"type": "NetworkIdentity"}, {"type": "NetStats"},
+           {"type": "LocalOnly"}]})");
     add(R"({"name": "Shot", "components": [{"type": "NetworkIdentity"}, {"type": "NetShot"}]})");
     add(R"({"name": "Zone", "components": [{"type": "NetworkIdentity"}, {"type": "NetPacked"},
            {"type": "NetworkTransform", "sendInterval": 0.2}]})");
@@ -185,6 +205,14 @@ class NetHarness {
         EXPECT_TRUE(client.Connect(
             std::make_unique<RecordingClientTransport>(network->Connect("server"), packets)));
         return client;
+    }
+
+    /// The server world's own client, which gets ready once connected.
+    NetworkClient& AddHostClient() {
+        auto& host = server->AddSystem<NetworkClient>(*server);
+        host.onConnected.AddListener([&host] { host.Ready(); });
+        EXPECT_TRUE(host.ConnectHost(*serverNet));
+        return host;
     }
 
     /// Runs frames on every world, the server first.

@@ -518,9 +518,7 @@ TEST(NetworkReplication, ANewPlayerSeesItsSurroundingsAtOnce) {
 
 TEST(NetworkReplication, HostRunsItsOwnCallsDirectlyAndObjectsExistOnce) {
     NetHarness net(1);
-    auto& hostClient = net.server->AddSystem<NetworkClient>(*net.server);
-    hostClient.onConnected.AddListener([&] { hostClient.Ready(); });
-    ASSERT_TRUE(hostClient.ConnectHost(*net.serverNet));
+    NetworkClient& hostClient = net.AddHostClient();
     net.Step(3);
     NetworkConnection* local = net.serverNet->localConnection();
     ASSERT_NE(local, nullptr);
@@ -563,6 +561,30 @@ TEST(NetworkReplication, HostRunsItsOwnCallsDirectlyAndObjectsExistOnce) {
     // The host's list changes raise callbacks on the server itself.
     hostPlayer->GetComponent<NetBag>()->slots.Add(3);
     EXPECT_EQ(hostPlayer->GetComponent<NetBag>()->events, std::vector<std::string>{"list 0 0 0 3"});
+}
+
+TEST(NetworkReplication, PartsForTheLocalPlayerRestOnOtherCopiesAndWakeWhenTheirPlayerIsLocal) {
+    NetHarness net(1);
+    net.AddHostClient();
+    net.Step(3);
+    // The host's player runs a few frames before it is spawned, so its part rests first.
+    GameObject* hostPlayer = net.server->Registry<SpawnableTemplates>().Instantiate(
+        *net.server, "Walker", {0, 0, 0}, quat::identity);
+    net.Step(2);
+    auto* hostPart = hostPlayer->GetComponent<LocalOnly>();
+    EXPECT_EQ(hostPart->calls, 1);
+    EXPECT_EQ(hostPart->localCalls, 0);
+    ASSERT_TRUE(net.serverNet->SpawnPlayer(*hostPlayer, *net.serverNet->localConnection()));
+    GameObject& remotePlayer = *net.server->Registry<SpawnableTemplates>().Instantiate(
+        *net.server, "Walker", {0, 0, 0}, quat::identity);
+    ASSERT_TRUE(net.serverNet->SpawnPlayer(remotePlayer, *net.ConnectionOf(0)));
+    net.Step(10);
+
+    EXPECT_GE(hostPart->localCalls, 9) << "the host's own player wakes once it is local";
+    EXPECT_EQ(remotePlayer.GetComponent<LocalOnly>()->calls, 1)
+        << "the server's copy of another's player is not called again";
+    EXPECT_GE(net.CopyOn<LocalOnly>(0, remotePlayer)->localCalls, 9);
+    EXPECT_EQ(net.CopyOn<LocalOnly>(0, *hostPlayer)->calls, 1);
 }
 
 }  // namespace

@@ -276,8 +276,10 @@ struct PhysicsWorld::Impl {
     /// The bodies by where their broadphase boxes are, for the closed-form queries.
     BodyGrid grid{&Body::grid};
     /// The same for the bodies with a rigidbody only: a query for moving things need not read
-    /// the static world's boxes.
+    /// the static world's boxes. Such queries are rare (a player's push), so this grid catches
+    /// up when asked instead of at every move.
     BodyGrid movingGrid{&Body::movingGrid};
+    std::vector<Body*> movingGridBehind;
     /// The bodies on each object that has any: the head of a chain through nextOnObject.
     std::unordered_map<const GameObject*, Body*> bodiesOn;
     /// The transforms moved since the last sync, taken from the world.
@@ -378,8 +380,19 @@ struct PhysicsWorld::Impl {
     void Regrid(Body& body) {
         const btBroadphaseProxy& proxy = *body.object->getBroadphaseHandle();
         grid.Place(body, ToVec(proxy.m_aabbMin), ToVec(proxy.m_aabbMax));
-        if (body.kind != BodyKind::Static)
-            movingGrid.Place(body, ToVec(proxy.m_aabbMin), ToVec(proxy.m_aabbMax));
+        if (body.kind != BodyKind::Static && !body.movingGridBehind) {
+            body.movingGridBehind = true;
+            movingGridBehind.push_back(&body);
+        }
+    }
+
+    void CatchUpMovingGrid() {
+        for (Body* body : movingGridBehind) {
+            const btBroadphaseProxy& proxy = *body->object->getBroadphaseHandle();
+            movingGrid.Place(*body, ToVec(proxy.m_aabbMin), ToVec(proxy.m_aabbMax));
+            body->movingGridBehind = false;
+        }
+        movingGridBehind.clear();
     }
 
     static bool Same(const ShapePose& a, const ShapePose& b) {
@@ -600,6 +613,7 @@ void PhysicsWorld::Remove(Collider& collider) {
     impl_->removedAny = true;
     impl_->grid.Erase(*body);
     impl_->movingGrid.Erase(*body);
+    if (body->movingGridBehind) std::erase(impl_->movingGridBehind, body);
     if (body->kind == BodyKind::Dynamic) {
         // Keep the velocity for when the body comes back.
         auto* rb = static_cast<btRigidBody*>(body->object.get());
@@ -995,6 +1009,7 @@ namespace {
 template <class Visit>
 void ForEachInBounds(PhysicsWorld::Impl& m, const Vec3& min, const Vec3& max, const Filter& filter,
                      Visit&& visit, bool movingOnly = false) {
+    if (movingOnly) m.CatchUpMovingGrid();
     BodyGrid& grid = movingOnly ? m.movingGrid : m.grid;
     if (grid.Answers(min, max)) {
         for (const BodyGrid::Item& item : grid.Near(min, max))

@@ -55,6 +55,8 @@ struct Body {
     BodyGrid::Entry grid;
     /// On the grid of bodies that have a rigidbody.
     BodyGrid::Entry movingGrid;
+    /// Moved since that grid last caught up.
+    bool movingGridBehind = false;
 };
 
 }  // namespace survival::physics_detail

@@ -9,13 +9,15 @@
 //   bench_load [--counts N1,N2,...] [--monsters M] [--udp-bots K] [--scene NAME]
 //              [--seconds S] [--settle S] [--bots-per-process K] [--login-interval S]
 //              [--login-timeout S] [--connections C] [--log-level LEVEL] [--keep]
-//              [--login-burst K1,K2,...] [--max-observed K]
+//              [--login-burst K1,K2,...] [--max-observed K] [--no-pin]
 //
 // --monsters adds a last row at the largest N with that many monsters (0: none);
 // --login-burst lets K new UDP bots log in at once after each row's window, and reports the
 // tick during the burst and the logins the server answered per second;
 // --max-observed sets the most objects a client observes (the scene's limit otherwise);
-// --keep leaves the temporary folder (database and bot output) in place.
+// --keep leaves the temporary folder (database and bot output) in place;
+// --no-pin lets the server's tick thread share its core with the bots (it has one of its own
+// otherwise, as a dedicated server would).
 
 #include <chrono>
 #include <cstdio>
@@ -29,6 +31,7 @@
 
 #include "apps/survival/options.h"
 #include "bench/load/bot_fleet.h"
+#include "bench/load/cpu_pinning.h"
 #include "bench/load/load_server.h"
 #include "bench/load/memory_bots.h"
 #include "bench/load/tick_stats.h"
@@ -56,6 +59,7 @@ struct Settings {
     // warn about every monster they are told to walk.
     std::string logLevel = "error";
     bool keep = false;
+    bool pin = true;
     /// Sizes of the login bursts measured after each row's window.
     std::vector<int> loginBursts;
 };
@@ -102,7 +106,7 @@ void PrintUsage() {
                  "[--login-interval S]\n"
                  "                  [--login-timeout S] [--connections C] [--log-level LEVEL] "
                  "[--keep]\n"
-                 "                  [--login-burst K1,K2,...] [--max-observed K]\n");
+                 "                  [--login-burst K1,K2,...] [--max-observed K] [--no-pin]\n");
 }
 
 std::optional<std::vector<int>> ParseCounts(const std::string& value) {
@@ -122,8 +126,8 @@ std::optional<Settings> ParseArguments(int argc, char** argv) {
     Settings settings;
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
-        if (flag == "--keep") {
-            settings.keep = true;
+        if (flag == "--keep" || flag == "--no-pin") {
+            (flag == "--keep" ? settings.keep : settings.pin) = flag == "--keep";
             continue;
         }
         if (i + 1 >= argc) return std::nullopt;
@@ -168,7 +172,8 @@ std::optional<Settings> ParseArguments(int argc, char** argv) {
 }
 
 // `logins` new bots log in at once (one process) while the round's bots play.
-Burst MeasureBurst(LoadServer& server, const BotLaunch& players, int logins, int firstBot) {
+Burst MeasureBurst(LoadServer& server, CpuPinning& pinning, const BotLaunch& players, int logins,
+                   int firstBot) {
     Burst burst;
     burst.logins = logins;
     BotLaunch launch = players;
@@ -181,7 +186,9 @@ Burst MeasureBurst(LoadServer& server, const BotLaunch& players, int logins, int
     const std::size_t before = server.loginsAccepted();
     server.Record(true);
     const auto start = std::chrono::steady_clock::now();
-    BotFleet fleet(launch);
+    std::optional<BotFleet> started;
+    pinning.OnLoadCores([&] { started.emplace(launch); });
+    BotFleet& fleet = *started;
     server.RunUntil([&] { return server.loginsAccepted() - before >= std::size_t(logins); }, 60);
     server.Record(false);
     burst.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -200,6 +207,7 @@ Burst MeasureBurst(LoadServer& server, const BotLaunch& players, int logins, int
 
 /// The bots of every row so far: the UDP ones in child processes, the rest in this process.
 struct Bots {
+    CpuPinning* pinning = nullptr;
     BotLaunch launch;
     std::vector<std::unique_ptr<BotFleet>> fleets;
     int udp = 0;
@@ -223,12 +231,13 @@ Round RunRound(LoadServer& server, const Settings& settings, Bots& bots, int cou
         BotLaunch launch = bots.launch;
         launch.firstBot = bots.udp;
         launch.count = udp - bots.udp;
-        bots.fleets.push_back(std::make_unique<BotFleet>(launch));
+        bots.pinning->OnLoadCores(
+            [&] { bots.fleets.push_back(std::make_unique<BotFleet>(launch)); });
         if (!bots.fleets.back()->started())
             std::fprintf(stderr, "N=%d: could not start %s\n", count, launch.program.c_str());
         bots.udp = udp;
     }
-    bots.memory->Add(count - udp - bots.memory->count());
+    bots.pinning->OnLoadCores([&] { bots.memory->Add(count - udp - bots.memory->count()); });
     round.udpBots = bots.udp;
     round.memoryBots = bots.memory->count();
     std::fprintf(stderr, "N=%d (%d UDP, %d in-memory), %d monsters: logging in\n", count,
@@ -307,13 +316,13 @@ Round RunRound(LoadServer& server, const Settings& settings, Bots& bots, int cou
     round.wall = Summarize(server.TakeWallTimes());
     for (int logins : settings.loginBursts) {
         std::fprintf(stderr, "N=%d: a burst of %d logins\n", count, logins);
-        round.bursts.push_back(MeasureBurst(server, bots.launch, logins, burstBot));
+        round.bursts.push_back(MeasureBurst(server, *bots.pinning, bots.launch, logins, burstBot));
         burstBot += logins;
     }
     return round;
 }
 
-void PrintTable(const std::vector<Round>& rounds, const Settings& settings,
+void PrintTable(const std::vector<Round>& rounds, const Settings& settings, int serverCpu,
                 std::size_t maxObserved) {
     std::printf(
         "\nmovement load on %s: %.0f s window after %.0f s settling, server tick at the fixed "
@@ -321,6 +330,12 @@ void PrintTable(const std::vector<Round>& rounds, const Settings& settings,
         "the in-memory network in the bench's process (payload bytes); a client observes at "
         "most %zu objects besides its own player (0: no limit)\n\n",
         settings.scene.c_str(), settings.seconds, settings.settle, settings.udpBots, maxObserved);
+    if (serverCpu >= 0)
+        std::printf(
+            "the server's tick thread has core %d to itself; the bots run on the others\n\n",
+            serverCpu);
+    else
+        std::printf("the server's tick thread shares the cores with the bots\n\n");
     std::printf(
         "| N | UDP + in-memory bots | monsters | tick CPU mean ms | tick CPU p99 ms | wall p99 "
         "ms | up B/s per UDP client | down B/s per UDP client | up B/s per in-memory client | "
@@ -394,6 +409,7 @@ int Run(const Settings& settings) {
     std::vector<Round> rounds;
     BotTotals udpTotals, memoryTotals;
     std::size_t maxObserved = 0;
+    int serverCpu = -1;
     {
         LoadServer server(options, static_cast<std::size_t>(settings.connections));
         if (settings.maxObserved >= 0) server.SetMaxObserved(settings.maxObserved);
@@ -403,7 +419,10 @@ int Run(const Settings& settings) {
             std::filesystem::remove_all(folder);
             return 1;
         }
+        CpuPinning pinning(settings.pin);
+        serverCpu = pinning.serverCpu();
         Bots bots;
+        bots.pinning = &pinning;
         bots.launch.program = SURVIVAL_PROGRAM;
         bots.launch.address = "127.0.0.1:" + std::to_string(server.port());
         bots.launch.botsPerProcess = settings.botsPerProcess;
@@ -447,7 +466,7 @@ int Run(const Settings& settings) {
         }
         memoryTotals = bots.memory->Totals();
     }
-    PrintTable(rounds, settings, maxObserved);
+    PrintTable(rounds, settings, serverCpu, maxObserved);
     if (!rounds.empty() && rounds.back().ticks > 0)
         std::printf("last row's p99 tick %s the %.0f ms goal\n\n",
                     rounds.back().cpu.p99 < kTickBudgetMs ? "meets" : "misses", kTickBudgetMs);

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <unordered_map>
 #include <utility>
 
 #include "engine/core/log.h"
@@ -281,7 +280,17 @@ struct PhysicsWorld::Impl {
     BodyGrid movingGrid{&Body::movingGrid};
     std::vector<Body*> movingGridBehind;
     /// The bodies on each object that has any: the head of a chain through nextOnObject.
-    std::unordered_map<const GameObject*, Body*> bodiesOn;
+    /// By the object's slot in its world, which a sync reads without hashing.
+    std::vector<Body*> bodiesOn;
+    Body*& ChainOn(const GameObject& object) {
+        const std::size_t slot = object.id().index;
+        if (slot >= bodiesOn.size()) bodiesOn.resize(slot + 1, nullptr);
+        return bodiesOn[slot];
+    }
+    Body* FirstOn(const GameObject& object) const {
+        const std::size_t slot = object.id().index;
+        return slot < bodiesOn.size() ? bodiesOn[slot] : nullptr;
+    }
     /// The transforms moved since the last sync, taken from the world.
     std::vector<Transform*> moved;
     uint64_t syncPass = 0;
@@ -412,9 +421,8 @@ struct PhysicsWorld::Impl {
     /// Each body watches its transform, so the walk leaves out what carries none.
     void SyncBelow(const Transform& t) {
         if (t.ownWatches() > 0)
-            if (auto on = bodiesOn.find(&t.gameObject()); on != bodiesOn.end())
-                for (Body* body = on->second; body; body = body->nextOnObject)
-                    SyncBody(*body);
+            for (Body* body = FirstOn(t.gameObject()); body; body = body->nextOnObject)
+                SyncBody(*body);
         if (t.watches() == t.ownWatches()) return;
         for (const Transform* child : t.children())
             if (child->watches() > 0) SyncBelow(*child);
@@ -598,7 +606,7 @@ void PhysicsWorld::Add(Collider& collider) {
     }
     impl_->Regrid(*body);
     collider.transform().Watch();
-    Body*& onObject = impl_->bodiesOn[&collider.gameObject()];
+    Body*& onObject = impl_->ChainOn(collider.gameObject());
     body->nextOnObject = onObject;
     onObject = body.get();
     body->index = impl_->bodies.size();
@@ -625,13 +633,11 @@ void PhysicsWorld::Remove(Collider& collider) {
         impl_->bullet.removeCollisionObject(body->object.get());
     }
     collider.transform().Unwatch();
-    auto on = impl_->bodiesOn.find(&collider.gameObject());
-    for (Body** link = &on->second; *link; link = &(*link)->nextOnObject)
+    for (Body** link = &impl_->ChainOn(collider.gameObject()); *link; link = &(*link)->nextOnObject)
         if (*link == body) {
             *link = body->nextOnObject;
             break;
         }
-    if (!on->second) impl_->bodiesOn.erase(on);
     auto& bodies = impl_->bodies;
     const std::size_t index = body->index;
     if (index != bodies.size() - 1) {

@@ -126,8 +126,12 @@ std::optional<Settings> ParseArguments(int argc, char** argv) {
     Settings settings;
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
-        if (flag == "--keep" || flag == "--no-pin") {
-            (flag == "--keep" ? settings.keep : settings.pin) = flag == "--keep";
+        if (flag == "--keep") {
+            settings.keep = true;
+            continue;
+        }
+        if (flag == "--no-pin") {
+            settings.pin = false;
             continue;
         }
         if (i + 1 >= argc) return std::nullopt;

@@ -19,7 +19,6 @@ class CpuPinning {
     CpuPinning(const CpuPinning&) = delete;
     CpuPinning& operator=(const CpuPinning&) = delete;
 
-    bool active() const { return active_; }
     /// The server's core, -1 when not active.
     int serverCpu() const { return active_ ? serverCpu_ : -1; }
     /// Runs `start` with the calling thread on the load's cores, so that the threads and

@@ -31,10 +31,7 @@ void Component::SetEnabled(bool enabled) {
     enabled_ = enabled;
     if (!awoken_ || destroyed_ || !object_->activeInHierarchy()) return;
     if (enabled && !enableDelivered_) {
-        enableDelivered_ = true;
-        OnEnable();
-        QueueStart();
-        world().Relist(*this);
+        DeliverEnable();
     } else if (!enabled && enableDelivered_) {
         enableDelivered_ = false;
         OnDisable();
@@ -44,6 +41,13 @@ void Component::SetEnabled(bool enabled) {
 void Component::ResumeUpdates() {
     if (pausedPhases_ == 0) return;
     pausedPhases_ = 0;
+    world().Relist(*this);
+}
+
+void Component::DeliverEnable() {
+    enableDelivered_ = true;
+    OnEnable();
+    QueueStart();
     world().Relist(*this);
 }
 

@@ -82,9 +82,9 @@ class Component {
     virtual void OnEnable() {}
     virtual void Start() {}
     // What a type leaves empty the world stops calling, so an override never calls these.
-    virtual void FixedUpdate() { idlePhases_ |= kIdleFixedUpdate; }
-    virtual void Update() { idlePhases_ |= kIdleUpdate; }
-    virtual void LateUpdate() { idlePhases_ |= kIdleLateUpdate; }
+    virtual void FixedUpdate() { idlePhases_ |= kFixedUpdatePhase; }
+    virtual void Update() { idlePhases_ |= kUpdatePhase; }
+    virtual void LateUpdate() { idlePhases_ |= kLateUpdatePhase; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
@@ -108,6 +108,8 @@ class Component {
 
   private:
     void QueueStart();
+    /// Marks the component enabled, tells it, and has it start and take part in the phases.
+    void DeliverEnable();
 
     GameObject* object_ = nullptr;
     uint64_t serial_ = 0;
@@ -117,8 +119,6 @@ class Component {
     bool enableDelivered_ = false;
     bool started_ = false;
     // The phases this component's type leaves empty, found on their first call.
-    static constexpr uint8_t kIdleFixedUpdate = kFixedUpdatePhase, kIdleUpdate = kUpdatePhase,
-                             kIdleLateUpdate = kLateUpdatePhase;
     uint8_t idlePhases_ = 0;
     uint8_t pausedPhases_ = 0;
     // The phase lists of the world that hold this component, and whether it waits to go back

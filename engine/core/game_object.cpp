@@ -46,12 +46,8 @@ void GameObject::Attach(std::unique_ptr<Component> owned) {
     if (constructed_ && !destroying_ && activeInHierarchy()) {
         component.awoken_ = true;
         component.Awake();
-        if (component.enabled_ && !component.enableDelivered_ && activeInHierarchy()) {
-            component.enableDelivered_ = true;
-            component.OnEnable();
-            component.QueueStart();
-            world_->Relist(component);
-        }
+        if (component.enabled_ && !component.enableDelivered_ && activeInHierarchy())
+            component.DeliverEnable();
     }
 }
 
@@ -81,12 +77,7 @@ void GameObject::WakeAndEnable() {
             c.awoken_ = true;
             c.Awake();
         }
-        if (c.enabled_ && !c.enableDelivered_ && activeInHierarchy()) {
-            c.enableDelivered_ = true;
-            c.OnEnable();
-            c.QueueStart();
-            world_->Relist(c);
-        }
+        if (c.enabled_ && !c.enableDelivered_ && activeInHierarchy()) c.DeliverEnable();
     }
 }
 

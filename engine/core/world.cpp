@@ -10,6 +10,8 @@ namespace {
 // A fixed step is due when the accumulator holds it up to rounding: 0.02 s frames must give
 // exactly one step each.
 constexpr double kStepTolerance = 1e-7;
+constexpr uint8_t kAllPhases =
+    Component::kFixedUpdatePhase | Component::kUpdatePhase | Component::kLateUpdatePhase;
 }  // namespace
 
 World::World(std::shared_ptr<const Content> content)
@@ -151,12 +153,13 @@ void World::RegisterComponent(Component& component) {
     ++componentVersion_;
     for (auto& list : phaseComponents_)
         list.push_back(&component);
-    component.listedPhases_ =
-        Component::kFixedUpdatePhase | Component::kUpdatePhase | Component::kLateUpdatePhase;
+    component.listedPhases_ = kAllPhases;
 }
 
 void World::Relist(Component& component) {
-    if (component.relistQueued_ || component.destroyed_) return;
+    // A new component is in every list already.
+    if (component.relistQueued_ || component.destroyed_ || component.listedPhases_ == kAllPhases)
+        return;
     component.relistQueued_ = true;
     relisting_.push_back(&component);
 }

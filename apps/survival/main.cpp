@@ -12,6 +12,7 @@
 #include "apps/survival/window_mode.h"
 #endif
 #include "engine/app/frame_loop.h"
+#include "engine/app/huge_pages.h"
 #include "engine/app/version.h"
 #include "engine/core/log.h"
 
@@ -37,6 +38,7 @@ void InstallSignalHandlers() {
 
 int main(int argc, char** argv) {
     using namespace survival;
+    app::UseHugePagesForHeap(argv);
     Options options;
     CLI::App cli{"survival: a networked survival world (server, client, host or bots)"};
     cli.set_version_flag("--version", std::string(app::Version()));

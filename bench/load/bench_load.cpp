@@ -35,6 +35,7 @@
 #include "bench/load/load_server.h"
 #include "bench/load/memory_bots.h"
 #include "bench/load/tick_stats.h"
+#include "engine/app/huge_pages.h"
 #include "engine/core/log.h"
 
 namespace survival::bench {
@@ -487,6 +488,7 @@ int Run(const Settings& settings) {
 }  // namespace survival::bench
 
 int main(int argc, char** argv) {
+    survival::app::UseHugePagesForHeap(argv);
     const auto settings = survival::bench::ParseArguments(argc, argv);
     if (!settings) {
         survival::bench::PrintUsage();

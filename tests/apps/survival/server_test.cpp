@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <sstream>
 
 #include "tests/support/process.h"
 #include "tests/support/test_world.h"
@@ -45,6 +47,55 @@ TEST(ServerProcess, ServerOnAChosenPortAndFolderStopsOnSigterm) {
         << server.output();
     EXPECT_TRUE(server.WaitForLine(data.path().string(), 1s));
     ExpectOrderlyStop(server, SIGTERM);
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// kB of the process's memory on transparent huge pages.
+long HugePagesKb(pid_t pid) {
+    std::istringstream rollup(ReadFile("/proc/" + std::to_string(pid) + "/smaps_rollup"));
+    for (std::string line; std::getline(rollup, line);)
+        if (line.starts_with("AnonHugePages:")) return std::stol(line.substr(14));
+    return -1;
+}
+
+// The heap of a running server is on huge pages unless the operator turned them off. Where the
+// kernel gives them only on request (its "madvise" mode), the request is what decides.
+TEST(ServerProcess, HeapOnHugePagesUnlessTurnedOff) {
+    const std::string mode = ReadFile("/sys/kernel/mm/transparent_hugepage/enabled");
+    const bool onRequest = mode.find("[madvise]") != std::string::npos;
+    for (const bool turnedOff : {false, true}) {
+        SCOPED_TRACE(turnedOff ? "turned off" : "default");
+        test::TempDir data;
+        const int port = test::FreeUdpPort();
+        std::vector<std::string> environment;
+        if (turnedOff) environment.push_back("GLIBC_TUNABLES=glibc.malloc.hugetlb=0");
+        test::Process server(
+            SURVIVAL_BINARY,
+            {"server", "--data", data.path().string(), "--port", std::to_string(port)},
+            environment);
+        ASSERT_TRUE(server.WaitForLine("server started on port " + std::to_string(port), 20s))
+            << server.output();
+        std::string variables = ReadFile("/proc/" + std::to_string(server.pid()) + "/environ");
+        std::replace(variables.begin(), variables.end(), '\0', '\n');
+        EXPECT_NE(variables.find(turnedOff ? "GLIBC_TUNABLES=glibc.malloc.hugetlb=0\n"
+                                           : "GLIBC_TUNABLES=glibc.malloc.hugetlb=1\n"),
+                  std::string::npos)
+            << variables;
+        if (onRequest) {
+            const long kb = HugePagesKb(server.pid());
+            if (turnedOff)
+                EXPECT_EQ(kb, 0);
+            else
+                EXPECT_GT(kb, 0);
+        }
+        ExpectOrderlyStop(server, SIGTERM);
+    }
 }
 
 TEST(ServerProcess, RefusesAnUnusableDataFolderAndAnUnknownScene) {

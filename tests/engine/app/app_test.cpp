@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "engine/app/data_folder.h"
+#include "engine/app/huge_pages.h"
 #include "engine/app/preferences.h"
 #include "engine/app/scene_manager.h"
 #include "tests/support/test_world.h"
@@ -34,6 +35,23 @@ TEST(Preferences, ValuesSurviveASaveAndAMalformedFileStartsEmpty) {
     std::ofstream(file, std::ios::trunc) << "{ not json";
     app::Preferences broken(file);
     EXPECT_FALSE(broken.HasKey("LastServer"));
+}
+
+TEST(HugePages, AddedToTheTunablesUnlessTheyAlreadyDecide) {
+    const struct {
+        const char* current;
+        std::optional<std::string> wanted;
+    } cases[] = {
+        {nullptr, "glibc.malloc.hugetlb=1"},
+        {"", "glibc.malloc.hugetlb=1"},
+        {"glibc.malloc.arena_max=2", "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1"},
+        {"glibc.malloc.hugetlb_extra=3", "glibc.malloc.hugetlb_extra=3:glibc.malloc.hugetlb=1"},
+        {"glibc.malloc.hugetlb=0", std::nullopt},
+        {"glibc.malloc.arena_max=2:glibc.malloc.hugetlb=2", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(app::TunablesWithHugePages(c.current), c.wanted)
+            << (c.current ? c.current : "(unset)");
 }
 
 TEST(DataFolder, DefaultFollowsXdgDataHomeAndIsCreated) {

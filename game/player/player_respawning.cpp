@@ -23,6 +23,7 @@ Health* PlayerRespawning::health() const {
 void PlayerRespawning::OnDeath() {
     if (!RequireServer("PlayerRespawning.OnDeath")) return;
     respawnTimeEnd = NetworkTimeOf(world()) + respawnTime;
+    ResumeUpdates();
 }
 
 void PlayerRespawning::Update() {
@@ -31,8 +32,12 @@ void PlayerRespawning::Update() {
         return;
     }
     const Health* life = health();
-    if (life && life->current() == 0 && NetworkTimeOf(world()) >= respawnTimeEnd.get())
-        onRespawn.Invoke();
+    if (!life || life->current() != 0) {
+        // The living wait for OnDeath, which wakes this again.
+        PauseUpdates(kUpdatePhase);
+        return;
+    }
+    if (NetworkTimeOf(world()) >= respawnTimeEnd.get()) onRespawn.Invoke();
 }
 
 void PlayerRespawning::OnRespawn() {

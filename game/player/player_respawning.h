@@ -1,7 +1,7 @@
 #pragma once
 // Brings a dead player back: death sets the respawn time; once it has passed (server, each
-// frame) `onRespawn` fires until some listener makes the player live again. OnRespawn moves
-// the body to a start position with every energy full.
+// frame while dead) `onRespawn` fires until some listener makes the player live again. OnRespawn
+// moves the body to a start position with every energy full.
 //
 // Wire layout: dirty bit 0 `respawnTimeEnd` as a double (full state: the value alone).
 
@@ -28,7 +28,8 @@ class PlayerRespawning : public NetworkComponentNonAlloc {
         v("onRespawn", onRespawn);
     }
 
-    /// Server: attached to the health's onEmpty; starts the respawn time.
+    /// Server: attached to the health's onEmpty; starts the respawn time and the frames that
+    /// wait for it.
     void OnDeath();
     /// Server: attached to onRespawn; warps to a start position and fills every energy.
     void OnRespawn();

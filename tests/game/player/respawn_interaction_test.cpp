@@ -43,6 +43,14 @@ TEST(PlayerRespawning, DeadUntilTheRespawnTimeThenAtAStartPositionWithFullEnergi
     EXPECT_EQ(hydration->current(), hydration->max());
     EXPECT_EQ(hero.endurance()->current(), hero.endurance()->max());
     EXPECT_EQ(hero.transform().position(), Vec3(20, 0, 5));
+
+    // Alive a while, then a second death: the same wait, the same return.
+    w.Advance(3);
+    hero.health()->SetCurrent(0);
+    w.Advance(9.9);
+    EXPECT_EQ(hero.health()->current(), 0);
+    w.Advance(0.2);
+    EXPECT_EQ(hero.health()->current(), hero.health()->max());
 }
 
 TEST(PlayerRespawning, OutsideAServerTheOperationsWarnAndDoNothing) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "engine/core/prefetch.h"
 
 namespace survival {
 
@@ -214,6 +215,11 @@ void World::RunPendingStarts() {
     pendingStarts_.clear();
 }
 
+namespace {
+/// How many components ahead RunPhase asks for their memory.
+constexpr std::size_t kFetchAhead = 8;
+}  // namespace
+
 void World::RunPhase(std::size_t phase, void (Component::*callback)()) {
     MergeRelisted();
     std::vector<Component*>& list = phaseComponents_[phase];
@@ -222,6 +228,11 @@ void World::RunPhase(std::size_t phase, void (Component::*callback)()) {
     const std::size_t count = list.size();
     std::size_t kept = 0;
     for (std::size_t i = 0; i < count; ++i) {
+        // The components lie all over the heap and most of a callback's time is waiting for
+        // them to arrive: ask for those a few places ahead, and for the object of a nearer one
+        // (its own memory has arrived by then).
+        if (i + kFetchAhead < count) Prefetch(list[i + kFetchAhead], 128);
+        if (i + kFetchAhead / 2 < count) Prefetch(list[i + kFetchAhead / 2]->object_, 192);
         Component* c = list[i];
         if (c->destroyRequested_ || !c->enableDelivered_ ||
             ((c->idlePhases_ | c->pausedPhases_) & bit)) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "engine/core/prefetch.h"
 #include "engine/net/channels.h"
 #include "engine/net/detail/internal_messages.h"
 #include "engine/net/network_message.h"
@@ -82,6 +83,12 @@ class NetworkConnection {
         size += NetworkWriter::EncodeVarUInt(args.size(), head + size);
         batch.calls.WriteBytes({head, size});
         batch.calls.WriteBytes(args);
+    }
+    /// Asks for the memory SendObserverCall on `channel` reads first.
+    void PrefetchCalls(int channel) const {
+        Prefetch(&open_);
+        if (channel >= 0 && channel < channel::kCount)
+            Prefetch(&calls_[static_cast<std::size_t>(channel)], sizeof(CallBatch));
     }
     /// Closes the connection (queued messages still go out first where the transport can).
     void Disconnect() {

@@ -599,7 +599,10 @@ void NetworkServer::SendCall(NetworkComponent& component, const RemoteCall& call
     if (call.kind == CallKind::ObserverCall) {
         const auto callIndex = static_cast<std::size_t>(&call - component.LookupCalls().data());
         const bool skipOwner = callIndex < 64 && (component.excludeOwnerCalls_ >> callIndex & 1);
-        for (NetworkConnection* observer : identity.observers_) {
+        const std::vector<NetworkConnection*>& observers = identity.observers_;
+        for (std::size_t i = 0; i < observers.size(); ++i) {
+            if (i + 4 < observers.size()) observers[i + 4]->PrefetchCalls(call.channel);
+            NetworkConnection* observer = observers[i];
             if (skipOwner && observer == identity.owner_) continue;
             if (observer->local_)
                 runHere = true;

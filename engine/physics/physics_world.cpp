@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/core/log.h"
+#include "engine/core/prefetch.h"
 #include "engine/core/world.h"
 #include "engine/physics/detail/bullet.h"
 #include "engine/physics/detail/primitives.h"
@@ -1018,7 +1019,13 @@ void ForEachInBounds(PhysicsWorld::Impl& m, const Vec3& min, const Vec3& max, co
     if (movingOnly) m.CatchUpMovingGrid();
     BodyGrid& grid = movingOnly ? m.movingGrid : m.grid;
     if (grid.Answers(min, max)) {
-        for (const BodyGrid::Item& item : grid.Near(min, max))
+        const std::vector<BodyGrid::Item>& near = grid.Near(min, max);
+        // Each item leads through its body to Bullet's object: both asked for at once.
+        for (const BodyGrid::Item& item : near)
+            Prefetch(item.body, sizeof(Body));
+        for (const BodyGrid::Item& item : near)
+            Prefetch(item.body->object.get(), sizeof(btCollisionObject));
+        for (const BodyGrid::Item& item : near)
             if (Collider* collider = filter.Accept(item.body->object.get()))
                 visit(*collider, *item.body->object, item.min, item.max);
         return;

@@ -68,7 +68,12 @@ long HugePagesKb(pid_t pid) {
 // kernel gives them only on request (its "madvise" mode), the request is what decides.
 TEST(ServerProcess, HeapOnHugePagesUnlessTurnedOff) {
     const std::string mode = ReadFile("/sys/kernel/mm/transparent_hugepage/enabled");
+    // A sanitizer's allocator takes malloc's place and does not read the setting.
+#if defined(__SANITIZE_ADDRESS__)
+    const bool onRequest = false;
+#else
     const bool onRequest = mode.find("[madvise]") != std::string::npos;
+#endif
     for (const bool turnedOff : {false, true}) {
         SCOPED_TRACE(turnedOff ? "turned off" : "default");
         test::TempDir data;

@@ -31,8 +31,7 @@ std::optional<std::string> TunablesWithHugePages(const char* current) {
 void UseHugePagesForHeap(char** argv) {
     // The server's tick touches hundreds of objects spread over the heap; on 4 KiB pages most of
     // those touches miss the TLB. malloc reads the setting only when the program starts.
-    // A set-id program's loader drops the setting, so starting again would never end.
-    if (getauxval(AT_SECURE)) return;
+    if (getauxval(AT_SECURE)) return;  // the loader drops the setting: it would start forever
     const auto tunables = TunablesWithHugePages(std::getenv("GLIBC_TUNABLES"));
     if (!tunables || setenv("GLIBC_TUNABLES", tunables->c_str(), 1) != 0) return;
     execv("/proc/self/exe", argv);

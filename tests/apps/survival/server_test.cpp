@@ -67,13 +67,16 @@ long HugePagesKb(pid_t pid) {
 // The heap of a running server is on huge pages unless the operator turned them off. Where the
 // kernel gives them only on request (its "madvise" mode), the request is what decides.
 TEST(ServerProcess, HeapOnHugePagesUnlessTurnedOff) {
-    const std::string mode = ReadFile("/sys/kernel/mm/transparent_hugepage/enabled");
-    // A sanitizer's allocator takes malloc's place and does not read the setting.
 #if defined(__SANITIZE_ADDRESS__)
-    const bool onRequest = false;
+    // A sanitizer's allocator takes malloc's place and does not read the setting.
+    constexpr bool kMallocDecides = false;
 #else
-    const bool onRequest = mode.find("[madvise]") != std::string::npos;
+    constexpr bool kMallocDecides = true;
 #endif
+    const bool onRequest =
+        kMallocDecides &&
+        ReadFile("/sys/kernel/mm/transparent_hugepage/enabled").find("[madvise]") !=
+            std::string::npos;
     for (const bool turnedOff : {false, true}) {
         SCOPED_TRACE(turnedOff ? "turned off" : "default");
         test::TempDir data;

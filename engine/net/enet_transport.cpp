@@ -125,10 +125,15 @@ bool EnetServerTransport::Start() {
 
 void EnetServerTransport::Stop() {
     if (state_->host) {
-        for (auto& [id, peer] : state_->peers)
-            enet_peer_disconnect_now(peer, 0);
-        state_->peers.clear();
+        // What is queued goes out first. A peer told to disconnect later waits for the
+        // acknowledgement of its reliable data, which a stopping host never services, so every
+        // live peer, closing ones included, is told now: clients hear of the stop at once.
         enet_host_flush(state_->host);
+        for (std::size_t i = 0; i < state_->host->peerCount; ++i) {
+            ENetPeer& peer = state_->host->peers[i];
+            if (peer.state != ENET_PEER_STATE_DISCONNECTED) enet_peer_disconnect_now(&peer, 0);
+        }
+        state_->peers.clear();
         state_->CollectTotals();
         enet_host_destroy(state_->host);
         state_->host = nullptr;

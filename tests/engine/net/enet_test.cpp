@@ -36,9 +36,10 @@ class EnetPair {
             std::make_unique<EnetClientTransport>("127.0.0.1", serverTransport->port())));
         return client;
     }
-    /// Steps every world until `done` holds or five seconds of wall time pass.
-    bool StepUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    /// Steps every world until `done` holds or `limit` of wall time passes.
+    bool StepUntil(const std::function<bool()>& done,
+                   std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < deadline) {
             server->Tick(0.01f);
             for (auto& client : clients)
@@ -151,6 +152,24 @@ TEST(NetworkEnet, AFrameOfServerMessagesLargerThanAClientsPacketsStillArrives) {
     for (int i = 0; i < 5; ++i)
         net.serverNet->FindConnection(1)->Send(BulkMsg{std::string(60000, 'x')});
     EXPECT_TRUE(net.StepUntil([&] { return bytes == 300000u; }));
+}
+
+TEST(NetworkEnet, ClientsHearAtOnceThatTheServerStoppedEvenWithDataStillUnacknowledged) {
+    EnetPair net;
+    ASSERT_TRUE(net.started);
+    NetworkClient& client = net.AddClient();
+    bool disconnected = false;
+    client.onDisconnected.AddListener([&] { disconnected = true; });
+    ASSERT_TRUE(net.StepUntil([&] {
+        return client.isReady() && net.serverNet->FindConnection(1) &&
+               net.serverNet->FindConnection(1)->isReady();
+    }));
+    // Reliable data the client has not acknowledged yet, as a playing client always has.
+    net.serverNet->FindConnection(1)->Send(BulkMsg{std::string(20000, 'x')});
+    net.server->Tick(0.01f);
+    net.serverNet->Stop();
+    // Far sooner than the transport would give up on a silent server.
+    EXPECT_TRUE(net.StepUntil([&] { return disconnected; }, std::chrono::milliseconds(1000)));
 }
 
 TEST(NetworkEnet, OneHostGetsAtMostItsCapOfConnectionsAndAFreedPlaceIsTakenAgain) {

@@ -108,7 +108,8 @@ class World {
     T& Registry() {
         auto& slot = registries_[detail::TypeKey<T>()];
         if (!slot) slot = std::make_shared<T>();
-        return *std::static_pointer_cast<T>(slot);
+        // No shared_ptr copy: its count is atomic, and some registries are asked per message.
+        return *static_cast<T*>(slot.get());
     }
 
     /// Adds a system that the frame drives; systems run in the order they were added.

@@ -388,6 +388,11 @@ struct PhysicsWorld::Impl {
     }
 
     void Regrid(Body& body) {
+        body.primitive = PrimitiveOf(*body.object);
+        body.boundCentre = Vec3(0);
+        body.boundRadius = std::numeric_limits<float>::infinity();
+        if (body.primitive.kind != Primitive::Kind::None)
+            BoundingSphere(body.primitive, body.boundCentre, body.boundRadius);
         const btBroadphaseProxy& proxy = *body.object->getBroadphaseHandle();
         grid.Place(body, ToVec(proxy.m_aabbMin), ToVec(proxy.m_aabbMax));
         if (body.kind != BodyKind::Static && !body.movingGridBehind) {
@@ -1067,20 +1072,14 @@ void PhysicsWorld::GatherCandidates(const Vec3& min, const Vec3& max, LayerMask 
                                     std::vector<Candidate>& out) {
     out.clear();
     SyncTransforms();
-    ForEachInBounds(*impl_, min, max, {mask, TriggersOn(triggers, queriesHitTriggers)},
-                    [&](Collider& collider, const btCollisionObject& object, const Vec3& boxMin,
-                        const Vec3& boxMax) {
-                        if (&collider == ignore) return;
-                        Candidate& c = out.emplace_back();
-                        c.collider = &collider;
-                        c.primitive = PrimitiveOf(object);
-                        c.min = boxMin;
-                        c.max = boxMax;
-                        if (c.primitive.kind != Primitive::Kind::None)
-                            BoundingSphere(c.primitive, c.boundCentre, c.boundRadius);
-                        else
-                            c.boundRadius = std::numeric_limits<float>::infinity();
-                    });
+    ForEachInBounds(
+        *impl_, min, max, {mask, TriggersOn(triggers, queriesHitTriggers)},
+        [&](Collider& collider, const btCollisionObject&, const Vec3& boxMin, const Vec3& boxMax) {
+            if (&collider == ignore) return;
+            const Body& body = *collider.body_;
+            out.push_back(
+                {&collider, body.primitive, boxMin, boxMax, body.boundCentre, body.boundRadius});
+        });
 }
 
 // --- penetration

@@ -11,6 +11,7 @@
 #include "engine/core/ref.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/detail/body_grid.h"
+#include "engine/physics/detail/primitives.h"
 
 namespace survival::physics_detail {
 
@@ -39,6 +40,11 @@ struct Body {
     std::unique_ptr<btCollisionObject> object;  // a btRigidBody when dynamic
     Rigidbody* rigidbody = nullptr;             // the owner of a dynamic body
     BodyKind kind = BodyKind::Static;
+    /// Its shape where it stands and a sphere around that, as of its last placing: what a box
+    /// query hands out without reading Bullet's object and shape again.
+    Primitive primitive;
+    Vec3 boundCentre{0, 0, 0};
+    float boundRadius = 0;
     ShapePose pose;  // the pose last given to Bullet
     /// The next body on the same object, in the physics world's chains per object.
     Body* nextOnObject = nullptr;

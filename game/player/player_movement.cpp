@@ -791,8 +791,10 @@ void PlayerMovement::ReplayMoves(const Move& target, const Move* first, bool com
     state = target.state;
     // The owner's capsule took this posture before it made the move.
     FitCapsuleTo(state);
-    transform().SetRotation(math::Euler(0, target.yRotation, 0));
     c->Move(delta);
+    // Turned after the move, which an upright capsule's turn does not change: the physics
+    // then takes the new place and heading of the capsule at once, not one after the other.
+    transform().SetRotation(math::Euler(0, target.yRotation, 0));
     if (combining) {
         bodyVelocity = (target.position - first->position) / time().fixedDeltaTime();
         ++combinedMoves;

@@ -299,6 +299,27 @@ TEST_F(FrontEnd, QuittingFromTheWorldWaitsForTheLogoutDelay) {
     EXPECT_TRUE(server_->WaitForLine("saved:Carol", 20s)) << server_->output();
 }
 
+TEST_F(FrontEnd, APlayerInTheWorldIsToldAtOnceThatTheServerStopped) {
+    StartServer();
+    Prepare({"--account", "dave", "--password", "pw", "--create", "1:Dave"});
+    StartWindow("client");
+    LogIn("dave", "pw");
+    driver_->Key("Return");
+    ASSERT_TRUE(window_->WaitForLine("characters available:1", 30s)) << window_->output();
+    driver_->SeeUntil([](const Look& l) { return l.Has("Dave"); }, 10s);
+    EnterWorldWithFirstCharacter();
+    driver_->Key("Tab");  // the main panel closed again: only the world on screen
+
+    server_->Signal(SIGTERM);
+    ASSERT_EQ(server_->WaitForExit(30s), 0) << server_->output();
+    // Well before the transport would give up on a silent server (five seconds at least).
+    EXPECT_TRUE(window_->WaitForLine("the server closed the connection", 4s)) << window_->output();
+    const Look look = driver_->SeeUntil([](const Look& l) { return l.Has("Disconnected."); }, 30s);
+    driver_->Keep(look, "server_stopped");
+    EXPECT_TRUE(look.Has("Disconnected.")) << look.Joined();
+    EXPECT_TRUE(look.Has("Login")) << "back on the login panel: " << look.Joined();
+}
+
 TEST_F(FrontEnd, HostLogsInWithTheHostButtonAndPlays) {
     StartWindow("host");
     Look look = LogIn("dave", "pw");

@@ -146,6 +146,8 @@ class NetworkConnection {
     double connectedAt_ = 0;
     std::size_t frameMessages_ = 0;
     std::size_t frameBytes_ = 0;
+    /// The server's frame those two count; they start again at a later frame's first packet.
+    uint64_t countedFrame_ = 0;
     bool unknownMessageLogged_ = false;
     std::array<PacketBuilder, channel::kCount> outgoing_;
     std::array<CallBatch, channel::kCount> calls_;

@@ -102,8 +102,7 @@ void NetworkServer::SetAuthenticator(Authenticator* authenticator) {
 }
 
 NetworkConnection* NetworkServer::FindConnection(ConnectionId id) const {
-    auto it = connections_.find(id);
-    return it == connections_.end() ? nullptr : it->second.get();
+    return connections_.Find(id);
 }
 
 NetworkConnection& NetworkServer::AddConnection(ConnectionId id, std::string address, bool local) {
@@ -130,9 +129,8 @@ NetworkConnection& NetworkServer::AddConnection(ConnectionId id, std::string add
     };
     auto connection =
         std::make_unique<NetworkConnection>(id, std::move(address), std::move(link), local);
-    NetworkConnection& ref = *connection;
+    NetworkConnection& ref = connections_.Put(id, std::move(connection));
     ref.connectedAt_ = networkTime();
-    connections_[id] = std::move(connection);
     if (local) local_ = &ref;
     return ref;
 }
@@ -182,7 +180,7 @@ void NetworkServer::RemoveConnectionNow(NetworkConnection& connection) {
     connection.player_ = nullptr;
     const bool local = connection.local_;
     const ConnectionId id = connection.id_;
-    connections_.erase(id);
+    connections_.Erase(id);
     if (local) {
         local_ = nullptr;
         if (hostClient_) hostClient_->Closed();
@@ -249,6 +247,10 @@ void NetworkServer::HandlePacket(NetworkConnection& connection, int /*channel*/,
                                  std::span<const uint8_t> packet) {
     // The host's own client is trusted; every remote one has a budget per frame.
     const bool budgeted = !connection.local_;
+    if (connection.countedFrame_ != frame_) {
+        connection.countedFrame_ = frame_;
+        connection.frameMessages_ = connection.frameBytes_ = 0;
+    }
     connection.frameBytes_ += packet.size();
     if (budgeted && connection.frameBytes_ > maxBytesPerFrame) {
         CloseConnection(connection,
@@ -664,8 +666,7 @@ double NetworkServer::networkTime() const {
 
 void NetworkServer::BeginFrame() {
     if (!active_) return;
-    for (auto& [id, connection] : connections_)
-        connection->frameMessages_ = connection->frameBytes_ = 0;
+    ++frame_;
     if (transport_)
         transport_->Poll([this](const TransportEvent& event) { OnTransportEvent(event); });
     if (pongWaiting_ && transport_) transport_->Flush();

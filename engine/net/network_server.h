@@ -23,6 +23,7 @@
 #include "engine/core/world_system.h"
 #include "engine/math/vector.h"
 #include "engine/net/authenticator.h"
+#include "engine/net/connection_table.h"
 #include "engine/net/message_handlers.h"
 #include "engine/net/net_id_index.h"
 #include "engine/net/network_connection.h"
@@ -89,9 +90,7 @@ class NetworkServer final : public WorldSystem, public NetworkObjectLookup {
     }
     /// Plugs in the authenticator (a component of this world), or none.
     void SetAuthenticator(Authenticator* authenticator);
-    const std::map<ConnectionId, std::unique_ptr<NetworkConnection>>& connections() const {
-        return connections_;
-    }
+    const ConnectionTable& connections() const { return connections_; }
     NetworkConnection* FindConnection(ConnectionId id) const;
     /// The host's own client connection, if any.
     NetworkConnection* localConnection() const { return local_; }
@@ -202,7 +201,7 @@ class NetworkServer final : public WorldSystem, public NetworkObjectLookup {
     MessageHandlers handlers_;
     Ref<Authenticator> authenticator_;
     ListenerId authenticatedListener_ = 0;
-    std::map<ConnectionId, std::unique_ptr<NetworkConnection>> connections_;
+    ConnectionTable connections_;
     NetworkConnection* local_ = nullptr;
     NetworkClient* hostClient_ = nullptr;
     std::vector<std::pair<int, std::vector<uint8_t>>> fromHostClient_;
@@ -223,6 +222,8 @@ class NetworkServer final : public WorldSystem, public NetworkObjectLookup {
         std::size_t Due(std::size_t size, double elapsed, double interval);
     };
     double lastRebuild_ = 0;
+    /// Frames begun, which the connections' budgets per frame count by.
+    uint64_t frame_ = 0;
     RebuildShare objectShare_, connectionShare_;
     uint32_t objectCursor_ = 0;
     ConnectionId connectionCursor_ = 0;

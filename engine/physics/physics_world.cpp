@@ -1027,7 +1027,7 @@ void ForEachInBounds(PhysicsWorld::Impl& m, const Vec3& min, const Vec3& max, co
         const std::vector<BodyGrid::Item>& near = grid.Near(min, max);
         // Each item leads through its body to Bullet's object: both asked for at once.
         for (const BodyGrid::Item& item : near)
-            Prefetch(item.body, sizeof(Body));
+            PrefetchQueried(*item.body);
         for (const BodyGrid::Item& item : near)
             Prefetch(item.body->object.get(), sizeof(btCollisionObject));
         for (const BodyGrid::Item& item : near)

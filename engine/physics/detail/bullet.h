@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "engine/core/prefetch.h"
 #include "engine/core/ref.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/detail/body_grid.h"
@@ -33,23 +34,30 @@ inline btTransform ToBt(const Vec3& position, const Quat& rotation) {
 
 enum class BodyKind : uint8_t { Static, Kinematic, Dynamic };
 
-/// One enabled collider's collision object in the physics world.
+/// One enabled collider's collision object in the physics world. What a placing and a box
+/// query read comes first, so that both touch as few cache lines as they can.
 struct Body {
     Collider* collider = nullptr;
-    Ref<Collider> ref;
     std::unique_ptr<btCollisionObject> object;  // a btRigidBody when dynamic
-    Rigidbody* rigidbody = nullptr;             // the owner of a dynamic body
     BodyKind kind = BodyKind::Static;
+    /// Moved since the grid of bodies that have a rigidbody last caught up.
+    bool movingGridBehind = false;
+    /// The sync pass that last looked at this body: one visit per pass is enough.
+    uint64_t syncPass = 0;
+    /// The next body on the same object, in the physics world's chains per object.
+    Body* nextOnObject = nullptr;
+    ShapePose pose;  // the pose last given to Bullet
     /// Its shape where it stands and a sphere around that, as of its last placing: what a box
     /// query hands out without reading Bullet's object and shape again.
     Primitive primitive;
     Vec3 boundCentre{0, 0, 0};
     float boundRadius = 0;
-    ShapePose pose;  // the pose last given to Bullet
-    /// The next body on the same object, in the physics world's chains per object.
-    Body* nextOnObject = nullptr;
-    /// The sync pass that last looked at this body: one visit per pass is enough.
-    uint64_t syncPass = 0;
+    BodyGrid::Entry grid;
+    /// On the grid of bodies that have a rigidbody.
+    BodyGrid::Entry movingGrid;
+    Ref<Collider> ref;
+    Rigidbody* rigidbody = nullptr;  // the owner of a dynamic body
+    std::size_t index = 0;
     /// Where this collider's trigger receivers sit in the physics world's list, and for
     /// which step.
     uint64_t receiverStep = 0;
@@ -57,12 +65,12 @@ struct Body {
     /// The receivers themselves, as of the world's component version `receiversFound`.
     std::vector<Component*> receivers;
     uint64_t receiversFound = ~uint64_t{0};
-    std::size_t index = 0;
-    BodyGrid::Entry grid;
-    /// On the grid of bodies that have a rigidbody.
-    BodyGrid::Entry movingGrid;
-    /// Moved since that grid last caught up.
-    bool movingGridBehind = false;
 };
+
+/// Asks for the part of `body` a box query reads: all before its grid entries.
+inline void PrefetchQueried(const Body& body) {
+    Prefetch(&body, static_cast<std::size_t>(reinterpret_cast<const char*>(&body.grid) -
+                                             reinterpret_cast<const char*>(&body)));
+}
 
 }  // namespace survival::physics_detail

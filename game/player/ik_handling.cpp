@@ -5,16 +5,30 @@
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/net/network_identity.h"
 #include "game/player/player_look.h"
 
 namespace survival {
 
 void IKHandling::Awake() {
     look_ = GetComponentInParent<PlayerLook>();
+    identity_ = GetComponentInParent<NetworkIdentity>();
 }
 
 void IKHandling::Update() {
-    RecordTargets();
+    if (Drawn()) RecordTargets();
+}
+
+void IKHandling::LateUpdate() {
+    if (Drawn()) SolvePass();
+}
+
+bool IKHandling::Drawn() {
+    // Only a client evaluates the pose, when it draws the model; a host is a client too.
+    const NetworkIdentity* identity = identity_.Get();
+    if (!identity || !identity->isServer() || identity->isClient()) return true;
+    PauseUpdates(kUpdatePhase | kLateUpdatePhase);
+    return false;
 }
 
 const Transform* IKHandling::TargetOf(LimbGoal& goal) {

@@ -15,6 +15,7 @@ namespace survival {
 
 class AnimationController;
 class Animator;
+class NetworkIdentity;
 class PlayerLook;
 
 /// One limb goal: a target's pose recorded before animation moves it.
@@ -79,15 +80,19 @@ class IKHandling : public Component {
   protected:
     void Awake() override;
     void Update() override;
-    void LateUpdate() override { SolvePass(); }
+    void LateUpdate() override;
 
   private:
+    /// Whether a client may draw this body; the goals of a copy that only a server holds go
+    /// nowhere. Pauses both callbacks when not: a new network role resumes them.
+    bool Drawn();
     void Record(LimbGoal& goal, bool withRotation);
     /// The goal's target now; looked up again only after the hierarchy changed.
     const Transform* TargetOf(LimbGoal& goal);
     /// Hands this frame's goals to the body's animation.
     void PassGoals();
     Ref<PlayerLook> look_;
+    Ref<NetworkIdentity> identity_;
     Ref<AnimationController> body_;
     Ref<Animator> animator_;
     LookAtGoal lookAt_;

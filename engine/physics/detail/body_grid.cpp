@@ -17,6 +17,9 @@ constexpr int32_t kWideCells = 8;
 constexpr int64_t kMostQueryCells = 256;
 /// Beyond this the cell index would not fit: such boxes are wide.
 constexpr float kFarthest = 1e8f;
+/// The most cells the table of the rectangle of cells in use covers (a quarter of a
+/// megabyte): 2 km square with 8 m cells.
+constexpr int64_t kMostDenseCells = 1 << 16;
 
 uint64_t KeyOf(int32_t x, int32_t z) {
     return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(z);
@@ -181,6 +184,49 @@ std::vector<BodyGrid::Item>* BodyGrid::Cell(int32_t x, int32_t z, bool create) {
 }
 
 int32_t BodyGrid::CellIndex(int32_t x, int32_t z, bool create) {
+    if (const std::size_t at = DenseAt(x, z); at != kOutside) {
+        const int32_t cell = dense_.cells[at];
+        if (cell >= 0 || !create) return cell;
+    }
+    const int32_t cell = HashedCellIndex(x, z, create);
+    if (cell >= 0 && create) Cover(x, z, cell);
+    return cell;
+}
+
+std::size_t BodyGrid::DenseAt(int32_t x, int32_t z) const {
+    const int64_t dx = static_cast<int64_t>(x) - dense_.x0;
+    const int64_t dz = static_cast<int64_t>(z) - dense_.z0;
+    if (dx < 0 || dz < 0 || dx >= dense_.width || dz >= dense_.depth) return kOutside;
+    return static_cast<std::size_t>(dz * dense_.width + dx);
+}
+
+void BodyGrid::Cover(int32_t x, int32_t z, int32_t cell) {
+    if (const std::size_t at = DenseAt(x, z); at != kOutside) {
+        dense_.cells[at] = cell;
+        return;
+    }
+    // Grown to take in the new cell while the rectangle stays small; a cell far out stays
+    // with the hashed ones only.
+    const bool first = dense_.width == 0;
+    const int64_t x0 = first ? x : std::min<int64_t>(dense_.x0, x);
+    const int64_t z0 = first ? z : std::min<int64_t>(dense_.z0, z);
+    const int64_t x1 = first ? x : std::max<int64_t>(dense_.x0 + dense_.width - 1, x);
+    const int64_t z1 = first ? z : std::max<int64_t>(dense_.z0 + dense_.depth - 1, z);
+    if ((x1 - x0 + 1) * (z1 - z0 + 1) > kMostDenseCells) return;
+    dense_.x0 = static_cast<int32_t>(x0);
+    dense_.z0 = static_cast<int32_t>(z0);
+    dense_.width = x1 - x0 + 1;
+    dense_.depth = z1 - z0 + 1;
+    dense_.cells.assign(static_cast<std::size_t>(dense_.width * dense_.depth), -1);
+    for (const Slot& slot : slots_)
+        if (slot.used)
+            if (const std::size_t at = DenseAt(static_cast<int32_t>(slot.key >> 32),
+                                               static_cast<int32_t>(slot.key & 0xffffffffu));
+                at != kOutside)
+                dense_.cells[at] = static_cast<int32_t>(slot.cell);
+}
+
+int32_t BodyGrid::HashedCellIndex(int32_t x, int32_t z, bool create) {
     if (slots_.empty()) {
         if (!create) return -1;
         slots_.resize(1024);
@@ -194,7 +240,7 @@ int32_t BodyGrid::CellIndex(int32_t x, int32_t z, bool create) {
         if (!create) return -1;
         if ((cells_.size() + 1) * 2 > slots_.size()) {
             Grow();
-            return CellIndex(x, z, true);
+            return HashedCellIndex(x, z, true);
         }
         slot = {key, static_cast<uint32_t>(cells_.size()), true};
         cells_.emplace_back();

@@ -66,6 +66,13 @@ class BodyGrid {
     std::vector<Item>* Cell(int32_t x, int32_t z, bool create);
     /// Index of the cell at (x, z) in cells_, made when `create`; -1 when there is none.
     int32_t CellIndex(int32_t x, int32_t z, bool create);
+    /// The same from the hashed slots, which hold every cell.
+    int32_t HashedCellIndex(int32_t x, int32_t z, bool create);
+    /// Where (x, z) lies in the dense table, or kOutside.
+    std::size_t DenseAt(int32_t x, int32_t z) const;
+    /// Enters a made cell in the dense table, growing that to take it in if it stays small.
+    void Cover(int32_t x, int32_t z, int32_t cell);
+    static constexpr std::size_t kOutside = ~std::size_t{0};
     /// Takes the item of `body` out of `list` (cell `cell`, or -1 for the wide list).
     void RemoveFrom(std::vector<Item>& list, int32_t cell, const Body& body);
     void Grow();
@@ -75,6 +82,15 @@ class BodyGrid {
 
     Entry Body::*entry_;
     std::vector<Slot> slots_;
+    /// The cells of a rectangle that takes in those made so far while it stays small, row by
+    /// row (-1: none made there): a lookup there reads one entry of a table that stays in the
+    /// cache, where a hashed slot is a miss.
+    struct Dense {
+        std::vector<int32_t> cells;
+        int32_t x0 = 0, z0 = 0;
+        int64_t width = 0, depth = 0;
+    };
+    Dense dense_;
     std::vector<std::vector<Item>> cells_;
     std::vector<Item> wide_;
     std::vector<Item> found_;

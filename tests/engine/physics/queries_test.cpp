@@ -315,21 +315,28 @@ TEST(PhysicsQueries, QueriesSeeEveryColliderBelowAMovedTransform) {
     EXPECT_NEAR(distanceAlongX(13), 6.5f, kTolerance);
 }
 
+using Names = std::vector<std::string>;
+
+/// The names of what a box query of half size `half` about `at` finds, sorted.
+Names NamesInBox(PhysicsScene& scene, const Vec3& at, float half = 0.5f,
+                 PhysicsWorld::BodiesOf of = PhysicsWorld::BodiesOf::All) {
+    Collider* buffer[16];
+    const int count = scene.physics.OverlapBounds(at - Vec3(half), at + Vec3(half), buffer,
+                                                  LayerMask::Everything(),
+                                                  QueryTriggerInteraction::UseGlobal, of);
+    Names names;
+    for (int i = 0; i < count; ++i)
+        names.push_back(buffer[i]->gameObject().name());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 TEST(PhysicsQueries, BoundsQueriesFollowBodiesWhereverTheyGo) {
     PhysicsScene scene;
     auto found = [&](const Vec3& at, float half = 0.5f,
                      PhysicsWorld::BodiesOf of = PhysicsWorld::BodiesOf::All) {
-        Collider* buffer[16];
-        const int count = scene.physics.OverlapBounds(at - Vec3(half), at + Vec3(half), buffer,
-                                                      LayerMask::Everything(),
-                                                      QueryTriggerInteraction::UseGlobal, of);
-        std::vector<std::string> names;
-        for (int i = 0; i < count; ++i)
-            names.push_back(buffer[i]->gameObject().name());
-        std::sort(names.begin(), names.end());
-        return names;
+        return NamesInBox(scene, at, half, of);
     };
-    using Names = std::vector<std::string>;
     scene.Box({0, -5, 0}, {400, 1, 400}, {0, 0, 0}, "Ground");
     BoxCollider& crate = scene.Box({1, 0, 1}, {1, 1, 1}, {0, 0, 0}, "Crate");
     EXPECT_EQ(found({1, 0, 1}), Names{"Crate"});
@@ -383,6 +390,32 @@ TEST(PhysicsQueries, BoundsQueriesFollowBodiesWhereverTheyGo) {
     scene.world.Destroy(walker.gameObject());
     scene.world.Step();
     EXPECT_EQ(found({-40, 0, 12}, 1, moving), Names{});
+}
+
+// Bodies kilometres apart, which leave the grid's table of nearby cells behind, are found as
+// near ones are, in cells made before and after the far ones, while they come and go.
+TEST(PhysicsQueries, BoundsQueriesFindBodiesKilometresApart) {
+    PhysicsScene scene;
+    auto found = [&](const Vec3& at) { return NamesInBox(scene, at); };
+    const std::vector<Vec3> spots = {{1, 0, 1},        {5000, 0, -3},  {-20, 0, 40},
+                                     {-7000, 0, 9000}, {60, 0, -100},  {1, 0, 1500},
+                                     {2500, 0, 2500},  {-3, 0, -12000}};
+    std::vector<BoxCollider*> crates;
+    for (std::size_t i = 0; i < spots.size(); ++i) {
+        crates.push_back(&scene.Box(spots[i], {1, 1, 1}, {0, 0, 0}, "Crate" + std::to_string(i)));
+        for (std::size_t j = 0; j <= i; ++j)
+            ASSERT_EQ(found(spots[j]), Names{"Crate" + std::to_string(j)})
+                << "after " << i + 1 << " crates";
+    }
+    // Each crate moves to the next one's spot and back.
+    for (std::size_t i = 0; i < spots.size(); ++i) {
+        const Vec3& next = spots[(i + 1) % spots.size()];
+        crates[i]->transform().SetPosition(next + Vec3(0, 3, 0));
+        EXPECT_EQ(found(spots[i]), Names{}) << "crate " << i << " left";
+        EXPECT_EQ(found(next + Vec3(0, 3, 0)), Names{"Crate" + std::to_string(i)});
+        crates[i]->transform().SetPosition(spots[i]);
+        EXPECT_EQ(found(spots[i]), Names{"Crate" + std::to_string(i)}) << "crate " << i;
+    }
 }
 
 // Many bodies in a few cells, moved, moved again and removed in a shuffled order: every box

@@ -3,6 +3,7 @@
 #include "engine/anim/animation_controller.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_source.h"
+#include "engine/net/spawnable_templates.h"
 #include "engine/net/stable_hash.h"
 #include "game/items/potion_item.h"
 #include "game/player/ik_handling.h"
@@ -177,6 +178,46 @@ TEST(PlayerAnimation, HandGoalsFollowTheTargetThatTheChildPathNamesNow) {
     world.Tick(0.02f);
     world.Tick(0.02f);
     EXPECT_EQ(pose.rightHand.weight, 0) << "the whole arm is gone";
+}
+
+std::shared_ptr<Content> PosedContent() {
+    ComponentRegistry registry = test::PlayerTestRegistry();
+    registry.Register<IKHandling>("IKHandling");
+    auto content = std::make_shared<Content>(std::move(registry));
+    test::AddTemplates(*content, {{"Posed", R"({"components": [{"type": "NetworkIdentity"}],
+        "children": [{"name": "Body", "components": [{"type": "AnimationController"},
+            {"type": "IKHandling", "rightHandTarget": "Grip"}],
+            "children": [{"name": "Grip", "position": [0.3, 1.2, 0.4]}]}]})"}});
+    return content;
+}
+
+// Goals are worked out wherever a client draws the body, a host's own world included; a
+// dedicated server, which draws nothing, leaves them be.
+TEST(PlayerAnimation, HandGoalsAreWorkedOutWhereverAClientDrawsTheBody) {
+    auto handWeight = [](const GameObject& root) {
+        return root.transform()
+            .Find("Body")
+            ->gameObject()
+            .GetComponent<AnimationController>()
+            ->rightHand.weight;
+    };
+    auto spawn = [](test::PlayerWorlds& w) -> GameObject& {
+        GameObject* object = w.server->Registry<SpawnableTemplates>().Instantiate(
+            *w.server, "Posed", {0, 0, 0}, quat::identity);
+        EXPECT_TRUE(w.serverNet->Spawn(*object));
+        w.Step(3);
+        return *object;
+    };
+    {
+        test::PlayerWorlds w(1, false, PosedContent());
+        GameObject& onServer = spawn(w);
+        EXPECT_EQ(handWeight(onServer), 0) << "a dedicated server";
+        const auto* copy = w.CopyOn<NetworkIdentity>(0, *onServer.GetComponent<NetworkIdentity>());
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(handWeight(copy->gameObject()), 1) << "a client";
+    }
+    test::PlayerWorlds host(0, true, PosedContent());
+    EXPECT_EQ(handWeight(spawn(host)), 1) << "a host";
 }
 
 TEST(PlayerHeartbeat, LouderAsTheLocalHealthDropsSilentForOthers) {

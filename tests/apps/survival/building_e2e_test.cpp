@@ -47,10 +47,12 @@ TEST(BuildingE2E, StructuresAreSharedBlockOnTheServerOpenForEveryoneAndOutliveAR
     // The visitor gets the start position once the builder's body has left it.
     ASSERT_TRUE(server->WaitForLine("saved:Builder", 30s)) << server->output();
 
+    // Round the doorway's west end with room to spare: the open door reaches out west to
+    // x = -7.5, which a walk down x = -8 grazes. Then east through the doorway.
     auto visitor =
         bot("Visitor",
             "wait 1; print structures; pass 0 0; pass -4 0; pass -4 -3; pass -4 -3 ghost; "
-            "pass -8 0; pass -8 -4; pass -5 -4; door close");
+            "pass -9 0; pass -9 -4; pass -5 -4; door close");
     ASSERT_EQ(visitor->WaitForExit(60s), 0) << visitor->output();
     EXPECT_TRUE(
         visitor->WaitForLine("structures: WoodenWall@-4,0,-1.5 WoodenDoorway@-6,0,-4(open)", 1s))

@@ -25,17 +25,14 @@ class ConnectionTable {
     bool empty() const { return entries_.empty(); }
 
     /// The first entry whose id is not below `id`.
-    const_iterator lower_bound(ConnectionId id) const {
-        return std::lower_bound(entries_.begin(), entries_.end(), id,
-                                [](const Entry& e, ConnectionId key) { return e.first < key; });
-    }
+    const_iterator lower_bound(ConnectionId id) const { return LowerBound(entries_, id); }
     NetworkConnection* Find(ConnectionId id) const {
         const auto it = lower_bound(id);
         return it != end() && it->first == id ? it->second.get() : nullptr;
     }
     /// Adds `connection` under `id`, or replaces the one there.
     NetworkConnection& Put(ConnectionId id, std::unique_ptr<NetworkConnection> connection) {
-        const auto at = entries_.begin() + (lower_bound(id) - begin());
+        const auto at = LowerBound(entries_, id);
         if (at != entries_.end() && at->first == id) {
             at->second = std::move(connection);
             return *at->second;
@@ -43,11 +40,17 @@ class ConnectionTable {
         return *entries_.emplace(at, id, std::move(connection))->second;
     }
     void Erase(ConnectionId id) {
-        const auto at = entries_.begin() + (lower_bound(id) - begin());
+        const auto at = LowerBound(entries_, id);
         if (at != entries_.end() && at->first == id) entries_.erase(at);
     }
 
   private:
+    template <class Entries>
+    static auto LowerBound(Entries& entries, ConnectionId id) -> decltype(entries.begin()) {
+        return std::lower_bound(entries.begin(), entries.end(), id,
+                                [](const Entry& e, ConnectionId key) { return e.first < key; });
+    }
+
     std::vector<Entry> entries_;
 };
 

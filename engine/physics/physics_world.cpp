@@ -294,6 +294,9 @@ struct PhysicsWorld::Impl {
     }
     /// The transforms moved since the last sync, taken from the world.
     std::vector<Transform*> moved;
+    /// Moved bodies left where they were by a query that ignores them (a character's move
+    /// asks several while it moves its own capsule): the next sync places them.
+    std::vector<Body*> syncDeferred;
     uint64_t syncPass = 0;
     int dynamicCount = 0;
 
@@ -313,6 +316,8 @@ struct PhysicsWorld::Impl {
     /// search of the broadphase's tree per trigger walks the whole static world's boxes.
     struct Mover {
         float minX;
+        /// Its box as the step found it, read here rather than through two pointers.
+        btVector3 min, max;
         Body* body;
     };
     std::vector<Mover> movers;
@@ -415,23 +420,36 @@ struct PhysicsWorld::Impl {
     }
 
     /// Brings the bodies on moved transforms and below them in step; what did not move costs
-    /// nothing.
-    void Sync(World& world) {
+    /// nothing. The body of `unasked`, which the query to come leaves out, may stay behind.
+    void Sync(World& world, const Collider* unasked = nullptr) {
         world.TakeMovedTransforms(moved);
-        if (moved.empty() || bodies.empty()) return;
+        if ((moved.empty() && syncDeferred.empty()) || bodies.empty()) return;
         ++syncPass;
+        const Body* left = unasked ? unasked->body_ : nullptr;
+        std::erase_if(syncDeferred, [&](Body* body) {
+            if (body == left) return false;
+            body->syncDeferred = false;
+            SyncBody(*body);
+            return true;
+        });
         for (const Transform* t : moved)
-            SyncBelow(*t);
+            SyncBelow(*t, left);
     }
 
     /// Each body watches its transform, so the walk leaves out what carries none.
-    void SyncBelow(const Transform& t) {
+    void SyncBelow(const Transform& t, const Body* left) {
         if (t.ownWatches() > 0)
-            for (Body* body = FirstOn(t.gameObject()); body; body = body->nextOnObject)
-                SyncBody(*body);
+            for (Body* body = FirstOn(t.gameObject()); body; body = body->nextOnObject) {
+                if (body != left)
+                    SyncBody(*body);
+                else if (!body->syncDeferred) {
+                    body->syncDeferred = true;
+                    syncDeferred.push_back(body);
+                }
+            }
         if (t.watches() == t.ownWatches()) return;
         for (const Transform* child : t.children())
-            if (child->watches() > 0) SyncBelow(*child);
+            if (child->watches() > 0) SyncBelow(*child, left);
     }
 
     void SyncBody(Body& body) {
@@ -457,7 +475,7 @@ struct PhysicsWorld::Impl {
                 if (body->collider->triggersWithTriggers) movingTriggers.push_back(body.get());
                 continue;
             }
-            movers.push_back({proxy.m_aabbMin.x(), body.get()});
+            movers.push_back({proxy.m_aabbMin.x(), proxy.m_aabbMin, proxy.m_aabbMax, body.get()});
             widestMover = std::max(widestMover, proxy.m_aabbMax.x() - proxy.m_aabbMin.x());
         }
         std::sort(movers.begin(), movers.end(),
@@ -469,21 +487,20 @@ struct PhysicsWorld::Impl {
         const btBroadphaseProxy& own = *trigger.object->getBroadphaseHandle();
         const btVector3& lo = own.m_aabbMin;
         const btVector3& hi = own.m_aabbMax;
-        auto meet = [&](Body& other) {
-            btBroadphaseProxy* proxy = other.object->getBroadphaseHandle();
-            if (&other == &trigger ||
-                !TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax))
-                return;
-            if (overlaps.needsCollision(proxy))
+        auto meet = [&](Body& other, const btVector3& otherMin, const btVector3& otherMax) {
+            if (&other == &trigger || !TestAabbAgainstAabb2(lo, hi, otherMin, otherMax)) return;
+            if (overlaps.needsCollision(other.object->getBroadphaseHandle()))
                 bullet.contactPairTest(trigger.object.get(), other.object.get(), overlaps);
         };
         auto first = std::lower_bound(movers.begin(), movers.end(), lo.x() - widestMover,
                                       [](const Mover& m, float x) { return m.minX < x; });
         for (auto it = first; it != movers.end() && it->minX <= hi.x(); ++it)
-            meet(*it->body);
+            meet(*it->body, it->min, it->max);
         if (trigger.collider->triggersWithTriggers)
-            for (Body* other : movingTriggers)
-                meet(*other);
+            for (Body* other : movingTriggers) {
+                const btBroadphaseProxy& proxy = *other->object->getBroadphaseHandle();
+                meet(*other, proxy.m_aabbMin, proxy.m_aabbMax);
+            }
     }
 
     /// Cuts an unbounded cast to where it leaves the box around everything (plus `pad`), so
@@ -628,6 +645,7 @@ void PhysicsWorld::Remove(Collider& collider) {
     impl_->grid.Erase(*body);
     impl_->movingGrid.Erase(*body);
     if (body->movingGridBehind) std::erase(impl_->movingGridBehind, body);
+    if (body->syncDeferred) std::erase(impl_->syncDeferred, body);
     if (body->kind == BodyKind::Dynamic) {
         // Keep the velocity for when the body comes back.
         auto* rb = static_cast<btRigidBody*>(body->object.get());
@@ -1071,7 +1089,7 @@ void PhysicsWorld::GatherCandidates(const Vec3& min, const Vec3& max, LayerMask 
                                     QueryTriggerInteraction triggers, const Collider* ignore,
                                     std::vector<Candidate>& out) {
     out.clear();
-    SyncTransforms();
+    impl_->Sync(*world_, ignore);
     ForEachInBounds(
         *impl_, min, max, {mask, TriggersOn(triggers, queriesHitTriggers)},
         [&](Collider& collider, const btCollisionObject&, const Vec3& boxMin, const Vec3& boxMax) {

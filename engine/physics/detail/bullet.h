@@ -42,6 +42,8 @@ struct Body {
     BodyKind kind = BodyKind::Static;
     /// Moved since the grid of bodies that have a rigidbody last caught up.
     bool movingGridBehind = false;
+    /// Moved, and left behind by a sync for a query that leaves it out.
+    bool syncDeferred = false;
     /// The sync pass that last looked at this body: one visit per pass is enough.
     uint64_t syncPass = 0;
     /// The next body on the same object, in the physics world's chains per object.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/math/scalar.h"
+#include "engine/physics/detail/primitives.h"
 #include "tests/support/physics_scene.h"
 
 namespace survival {
@@ -316,6 +317,55 @@ TEST(PhysicsQueries, QueriesSeeEveryColliderBelowAMovedTransform) {
 }
 
 using Names = std::vector<std::string>;
+
+// A character's move asks for what is near while it moves its own capsule, leaving the capsule
+// out: the capsule must still be found where it went by everyone else's next query.
+TEST(PhysicsQueries, AQueryThatLeavesOutAMovingBodyLosesNoneOfItsMoves) {
+    PhysicsScene scene;
+    CapsuleCollider& mover = scene.Capsule({0, 1, 0}, 0.5f, 2, "Mover");
+    CapsuleCollider& other = scene.Capsule({3, 1, 0}, 0.5f, 2, "Other");
+    BoxCollider& fist = scene.Box({0, 1, 1}, {0.2f, 0.2f, 0.2f}, {0, 0, 0}, "Fist");
+    fist.transform().SetParent(&mover.transform());
+    auto near = [&](const Vec3& at, const Collider& leftOut) {
+        std::vector<physics_detail::Candidate> found;
+        scene.physics.GatherCandidates(at - Vec3(1.5f), at + Vec3(1.5f), LayerMask::Everything(),
+                                       QueryTriggerInteraction::UseGlobal, &leftOut, found);
+        Names names;
+        for (const auto& candidate : found)
+            names.push_back(candidate.collider->gameObject().name());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    auto distanceAlongX = [&](float z) {
+        auto hit = scene.physics.Raycast({-5, 1, z}, {1, 0, 0}, 20);
+        return hit ? hit->distance : -1.0f;
+    };
+
+    for (float z : {10.0f, 20.0f}) {
+        scene.physics.SetColliderPosition(mover, {0, 1, z});
+        EXPECT_EQ(near({0, 1, z}, mover), Names{"Fist"}) << "what rides along is found at " << z;
+        scene.physics.SetColliderPosition(mover, {0, 1, z + 0.5f});
+        EXPECT_EQ(near({0, 1, z}, mover), Names{"Fist"});
+    }
+    EXPECT_EQ(near({0, 1, 20.5f}, other), (Names{"Fist", "Mover"})) << "the last move counts";
+    EXPECT_EQ(near({0, 1, 0}, other), Names{}) << "nothing is left where it started";
+    EXPECT_NEAR(distanceAlongX(20.5f), 4.5f, kTolerance);
+
+    // Moved, left out, then switched off or gone before anyone else asked.
+    scene.physics.SetColliderPosition(mover, {0, 1, 30});
+    EXPECT_EQ(near({0, 1, 30}, mover), Names{"Fist"});
+    mover.SetEnabled(false);
+    EXPECT_EQ(near({0, 1, 30}, other), Names{"Fist"});
+    mover.SetEnabled(true);
+    EXPECT_EQ(near({0, 1, 30}, other), (Names{"Fist", "Mover"}));
+    scene.physics.SetColliderPosition(mover, {0, 1, 40});
+    EXPECT_EQ(near({0, 1, 40}, mover), Names{"Fist"});
+    scene.world.Destroy(mover.gameObject());
+    scene.world.Step();
+    EXPECT_EQ(near({0, 1, 40}, other), Names{});
+    EXPECT_EQ(distanceAlongX(40), -1.0f);
+    EXPECT_EQ(near({3, 1, 0}, fist), Names{"Other"});
+}
 
 /// The names of what a box query of half size `half` about `at` finds, sorted.
 Names NamesInBox(PhysicsScene& scene, const Vec3& at, float half = 0.5f,

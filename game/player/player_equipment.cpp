@@ -175,23 +175,28 @@ void PlayerEquipment::RefreshLocation(Transform& location, const ItemSlot& slot)
 }
 
 void PlayerEquipment::Update() {
+    PlayerHotbar* hotbar = hotbar_.Get();
+    if (!hotbar) {
+        hotbar = GetComponent<PlayerHotbar>();
+        hotbar_ = hotbar;
+    }
+    if (!hotbar) return;
+    const int32_t selected = hotbar->selection.get();
+    const HandInputs inputs{world().componentVersion(), hotbar->slots.version(), selected};
+    if (inputs == handInputs_) return;
     GameObject* mountObject = mount_.Get();
     if (!mountObject)
         if (Transform* mount = weaponMountTransform()) {
             mountObject = &mount->gameObject();
             mount_ = mountObject;
         }
-    PlayerHotbar* hotbar = hotbar_.Get();
-    if (!hotbar) {
-        hotbar = GetComponent<PlayerHotbar>();
-        hotbar_ = hotbar;
-    }
-    if (!mountObject || !hotbar) return;
+    if (!mountObject) return;
     Transform& mount = mountObject->transform();
-    const int32_t selected = hotbar->selection.get();
     const ItemSlot held =
         slot_moves::InRange(*hotbar, selected) ? hotbar->slots[At(selected)] : ItemSlot();
     const int64_t heldKey = held.empty() ? -1 : held.item.hash;
+    // Showing a model makes objects, so the frame after looks once more.
+    handInputs_ = inputs;
     if (HandShows(mount, heldKey)) return;
     const ScriptableItem* item = held.empty() ? nullptr : definitions().Find(held.item.hash);
     GameObject* model = ShowItemModel(world(), mount, item);

@@ -129,6 +129,15 @@ class PlayerEquipment : public Equipment, public ICharacterPersistence {
     Ref<GameObject> handMount_;
     Ref<GameObject> handModel_;
     bool handHasModel_ = false;
+    /// What the hand's model depends on, as of the last frame it was looked at: while objects
+    /// came and went nowhere and the selected slot is as it was, the model is as it was.
+    struct HandInputs {
+        uint64_t objects = ~uint64_t{0};  // the world's component version
+        uint64_t slots = 0;
+        int32_t selection = 0;
+        bool operator==(const HandInputs&) const = default;
+    };
+    HandInputs handInputs_;
 };
 
 }  // namespace survival

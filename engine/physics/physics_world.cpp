@@ -315,7 +315,6 @@ struct PhysicsWorld::Impl {
     /// triggers that pair with triggers. One sorted list serves every such trigger, where a
     /// search of the broadphase's tree per trigger walks the whole static world's boxes.
     struct Mover {
-        float minX;
         /// Its box as the step found it, read here rather than through two pointers.
         btVector3 min, max;
         Body* body;
@@ -475,11 +474,11 @@ struct PhysicsWorld::Impl {
                 if (body->collider->triggersWithTriggers) movingTriggers.push_back(body.get());
                 continue;
             }
-            movers.push_back({proxy.m_aabbMin.x(), proxy.m_aabbMin, proxy.m_aabbMax, body.get()});
+            movers.push_back({proxy.m_aabbMin, proxy.m_aabbMax, body.get()});
             widestMover = std::max(widestMover, proxy.m_aabbMax.x() - proxy.m_aabbMin.x());
         }
         std::sort(movers.begin(), movers.end(),
-                  [](const Mover& a, const Mover& b) { return a.minX < b.minX; });
+                  [](const Mover& a, const Mover& b) { return a.min.x() < b.min.x(); });
     }
 
     /// What `contactTest` would report for `trigger`, which leaves out the static world.
@@ -493,8 +492,8 @@ struct PhysicsWorld::Impl {
                 bullet.contactPairTest(trigger.object.get(), other.object.get(), overlaps);
         };
         auto first = std::lower_bound(movers.begin(), movers.end(), lo.x() - widestMover,
-                                      [](const Mover& m, float x) { return m.minX < x; });
-        for (auto it = first; it != movers.end() && it->minX <= hi.x(); ++it)
+                                      [](const Mover& m, float x) { return m.min.x() < x; });
+        for (auto it = first; it != movers.end() && it->min.x() <= hi.x(); ++it)
             meet(*it->body, it->min, it->max);
         if (trigger.collider->triggersWithTriggers)
             for (Body* other : movingTriggers) {

@@ -4,7 +4,8 @@
 // the server). Rows add bots to those already playing: N = 100, 200, 300, 500, then 500 with
 // 100 monsters. Per row it reports the server's CPU time per tick (mean and 99th percentile),
 // the bytes per second per client in each direction (UDP with ENet's headers, in-memory the
-// payload), the other players a client observes, the honest bots' resets and the bots' cores.
+// payload), the other players a client observes, the honest bots' resets and the bots' cores;
+// and how fast the server's core itself ran during the row (see core_probe.h).
 //
 //   bench_load [--counts N1,N2,...] [--monsters M] [--udp-bots K] [--scene NAME]
 //              [--seconds S] [--settle S] [--bots-per-process K] [--login-interval S]
@@ -85,6 +86,9 @@ struct Round {
     TickStats cpu;
     TickStats wall;
     std::size_t ticks = 0;
+    ProbeStats probe;
+    /// The tick CPU times scaled to the core at its fastest.
+    TickStats fastCore;
     double upPerUdpClient = 0;
     double downPerUdpClient = 0;
     double upPerMemoryClient = 0;
@@ -202,6 +206,7 @@ Burst MeasureBurst(LoadServer& server, CpuPinning& pinning, const BotLaunch& pla
     if (burst.answered > 1)
         burst.perSecond = static_cast<double>(burst.answered - 1) / (times.back() - times[before]);
     const auto cpu = server.TakeCpuTimes();
+    server.TakeProbeTimes();
     burst.ticks = cpu.size();
     burst.cpu = Summarize(cpu);
     burst.wall = Summarize(server.TakeWallTimes());
@@ -316,8 +321,11 @@ Round RunRound(LoadServer& server, const Settings& settings, Bots& bots, int cou
             static_cast<double>(server.memorySentBytes() - memorySentBefore) / perClient;
     }
     const auto cpu = server.TakeCpuTimes();
+    const auto probes = server.TakeProbeTimes();
     round.ticks = cpu.size();
     round.cpu = Summarize(cpu);
+    round.probe = SummarizeProbe(probes);
+    round.fastCore = Summarize(ScaledToFastCore(cpu, probes));
     round.wall = Summarize(server.TakeWallTimes());
     for (int logins : settings.loginBursts) {
         std::fprintf(stderr, "N=%d: a burst of %d logins\n", count, logins);
@@ -374,6 +382,12 @@ void PrintTable(const std::vector<Round>& rounds, const Settings& settings, int 
             "in for %.1f s; resets in the window %lld (position check %lld)\n",
             round.bots, round.ticks, round.cpu.max, round.wall.mean, round.wall.max,
             round.loginSeconds, round.serverResets, round.rubbered);
+        std::printf(
+            "N=%d: the core's own speed: a fixed probe after each tick took %.0f us at its "
+            "fastest tenth, %.0f us at its slowest (p90); the ticks scaled to the fastest: "
+            "mean %.3f p99 %.3f ms (an estimate)\n",
+            round.bots, round.probe.p10 * 1e3, round.probe.p90 * 1e3, round.fastCore.mean,
+            round.fastCore.p99);
         for (const Burst& burst : round.bursts)
             std::printf(
                 "N=%d playing, %d logins at once: %zu answered in %.2f s from the bots' start, "

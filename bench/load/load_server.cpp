@@ -1,7 +1,5 @@
 #include "bench/load/load_server.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -23,16 +21,6 @@
 #include "game/session/session_manager.h"
 
 namespace survival::bench {
-
-namespace {
-
-double ThreadCpuMilliseconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
-}
-
-}  // namespace
 
 LoadServer::LoadServer(const Options& options, std::size_t maxConnections) {
     content_ = LoadContentOrLog(options);
@@ -184,6 +172,7 @@ void LoadServer::TickOnce() {
         wallTimes_.push_back(
             std::chrono::duration<double, std::milli>(wallEnd - wallStart).count());
         CountResets();
+        probeTimes_.push_back(probe_.Run());
     }
     last_ = now;
     const double wait = next_ - clock_->Now();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "apps/survival/options.h"
+#include "bench/load/core_probe.h"
 #include "engine/app/frame_loop.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
@@ -82,6 +83,8 @@ class LoadServer {
     /// Ticks kept since recording started.
     std::size_t recordedTicks() const { return cpuTimes_.size(); }
     std::vector<double> TakeWallTimes() { return std::exchange(wallTimes_, {}); }
+    /// The core probe's time after each kept tick, in the same order (milliseconds).
+    std::vector<double> TakeProbeTimes() { return std::exchange(probeTimes_, {}); }
 
   private:
     void TickOnce();
@@ -103,6 +106,8 @@ class LoadServer {
     bool recording_ = false;
     std::vector<double> cpuTimes_;
     std::vector<double> wallTimes_;
+    CoreProbe probe_;
+    std::vector<double> probeTimes_;
     struct Seen {
         uint8_t route = 0;
         int32_t rubbered = 0;

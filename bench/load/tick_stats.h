@@ -14,14 +14,20 @@ struct TickStats {
     double max = 0;
 };
 
-/// Nearest-rank percentile: the smallest sample that at least 99 % of the samples do not exceed.
+/// Nearest-rank percentile of sorted samples: the smallest sample that at least `fraction` of
+/// them do not exceed.
+inline double NearestRank(const std::vector<double>& sorted, double fraction) {
+    if (sorted.empty()) return 0;
+    const auto rank = static_cast<std::size_t>(std::ceil(fraction * sorted.size()));
+    return sorted[std::clamp<std::size_t>(rank, 1, sorted.size()) - 1];
+}
+
 inline TickStats Summarize(std::vector<double> samples) {
     TickStats stats;
     if (samples.empty()) return stats;
     std::sort(samples.begin(), samples.end());
     stats.mean = std::accumulate(samples.begin(), samples.end(), 0.0) / samples.size();
-    const auto rank = static_cast<std::size_t>(std::ceil(0.99 * samples.size()));
-    stats.p99 = samples[std::max<std::size_t>(rank, 1) - 1];
+    stats.p99 = NearestRank(samples, 0.99);
     stats.max = samples.back();
     return stats;
 }

@@ -44,7 +44,14 @@ struct Filter {
 
     Collider* Accept(const btCollisionObject* object) const {
         if (object == self) return nullptr;
-        auto* collider = static_cast<Collider*>(object->getUserPointer());
+        return AcceptCollider(static_cast<Collider*>(object->getUserPointer()));
+    }
+    /// The same from our own record of the body, without reading Bullet's object.
+    Collider* Accept(const Body& body) const {
+        if (body.object.get() == self) return nullptr;
+        return AcceptCollider(body.collider);
+    }
+    Collider* AcceptCollider(Collider* collider) const {
         if (!collider) return nullptr;
         if (mask != LayerMask::Everything() && !mask.Contains(collider->gameObject().layer()))
             return nullptr;
@@ -1033,8 +1040,9 @@ int PhysicsWorld::OverlapCapsule(const Vec3& point1, const Vec3& point2, float r
 // --- candidates for closed-form queries ------------------------------------------------------
 
 namespace {
-/// Calls `visit(collider, object, boxMin, boxMax)` for each collider the filter takes whose
-/// broadphase box meets the box from `min` to `max`.
+/// Calls `visit(collider, body, boxMin, boxMax)` for each collider the filter takes whose
+/// broadphase box meets the box from `min` to `max`; `body` is null when Bullet's tree
+/// answered (the collider knows it).
 template <class Visit>
 void ForEachInBounds(PhysicsWorld::Impl& m, const Vec3& min, const Vec3& max, const Filter& filter,
                      Visit&& visit, bool movingOnly = false) {
@@ -1042,14 +1050,15 @@ void ForEachInBounds(PhysicsWorld::Impl& m, const Vec3& min, const Vec3& max, co
     BodyGrid& grid = movingOnly ? m.movingGrid : m.grid;
     if (grid.Answers(min, max)) {
         const std::vector<BodyGrid::Item>& near = grid.Near(min, max);
-        // Each item leads through its body to Bullet's object: both asked for at once.
+        // Each item leads through its body to its collider: both asked for at once.
         for (const BodyGrid::Item& item : near)
             PrefetchQueried(*item.body);
+        // The start of a collider holds its object and trigger flag.
         for (const BodyGrid::Item& item : near)
-            Prefetch(item.body->object.get(), sizeof(btCollisionObject));
+            Prefetch(item.body->collider, 128);
         for (const BodyGrid::Item& item : near)
-            if (Collider* collider = filter.Accept(item.body->object.get()))
-                visit(*collider, *item.body->object, item.min, item.max);
+            if (Collider* collider = filter.Accept(*item.body))
+                visit(*collider, item.body, item.min, item.max);
         return;
     }
     struct Callback : btBroadphaseAabbCallback {
@@ -1062,7 +1071,7 @@ void ForEachInBounds(PhysicsWorld::Impl& m, const Vec3& min, const Vec3& max, co
             if (movingOnly && (object->getCollisionFlags() & btCollisionObject::CF_STATIC_OBJECT))
                 return true;
             if (Collider* collider = filter.Accept(object))
-                visit(*collider, *object, ToVec(proxy->m_aabbMin), ToVec(proxy->m_aabbMax));
+                visit(*collider, nullptr, ToVec(proxy->m_aabbMin), ToVec(proxy->m_aabbMax));
             return true;
         }
     } callback(filter, visit);
@@ -1077,7 +1086,7 @@ int PhysicsWorld::OverlapBounds(const Vec3& min, const Vec3& max, std::span<Coll
     std::size_t count = 0;
     ForEachInBounds(
         *impl_, min, max, {mask, TriggersOn(triggers, queriesHitTriggers)},
-        [&](Collider& collider, const btCollisionObject&, const Vec3&, const Vec3&) {
+        [&](Collider& collider, const Body*, const Vec3&, const Vec3&) {
             if (count < results.size()) results[count++] = &collider;
         },
         bodies == BodiesOf::RigidbodiesOnly);
@@ -1091,9 +1100,9 @@ void PhysicsWorld::GatherCandidates(const Vec3& min, const Vec3& max, LayerMask 
     impl_->Sync(*world_, ignore);
     ForEachInBounds(
         *impl_, min, max, {mask, TriggersOn(triggers, queriesHitTriggers)},
-        [&](Collider& collider, const btCollisionObject&, const Vec3& boxMin, const Vec3& boxMax) {
+        [&](Collider& collider, const Body* found, const Vec3& boxMin, const Vec3& boxMax) {
             if (&collider == ignore) return;
-            const Body& body = *collider.body_;
+            const Body& body = found ? *found : *collider.body_;
             out.push_back(
                 {&collider, body.primitive, boxMin, boxMax, body.boundCentre, body.boundRadius});
         });

@@ -50,17 +50,22 @@ void TimerScheduler::Run(double now) {
     running_ = true;
     // Timers added while firing wait for the next frame.
     const std::size_t count = timers_.size();
-    std::vector<std::pair<double, uint64_t>> due;
+    std::vector<std::pair<double, uint64_t>>& due = due_;
+    due.clear();
     for (std::size_t i = 0; i < count; ++i)
         if (!timers_[i].cancelled && timers_[i].due <= now + kTimeTolerance)
             due.emplace_back(timers_[i].due, timers_[i].sequence);
     std::sort(due.begin(), due.end());
     for (const auto& [when, sequence] : due) {
         for (int round = 0; round < kMaxCatchUp; ++round) {
-            // Re-find each time: callbacks may add timers and move the vector.
-            auto it = std::find_if(timers_.begin(), timers_.begin() + count,
-                                   [&](const Timer& t) { return t.sequence == sequence; });
-            if (it == timers_.begin() + count || it->cancelled || it->due > now + kTimeTolerance)
+            // Re-found each time, as callbacks may add timers and move the vector; timers
+            // stay in the order they were added, so their sequence numbers rise along it.
+            const auto end = timers_.begin() + static_cast<std::ptrdiff_t>(count);
+            auto it = std::lower_bound(
+                timers_.begin(), end, sequence,
+                [](const Timer& t, uint64_t wanted) { return t.sequence < wanted; });
+            if (it == end || it->sequence != sequence || it->cancelled ||
+                it->due > now + kTimeTolerance)
                 break;
             auto callback = it->callback;
             if (it->interval > 0) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/routine.h"
@@ -37,7 +38,10 @@ class TimerScheduler {
         uint64_t sequence;
         bool cancelled = false;
     };
+    /// In the order they were added (erasing keeps it).
     std::vector<Timer> timers_;
+    /// The due times and sequence numbers of a run's timers, kept for their capacity.
+    std::vector<std::pair<double, uint64_t>> due_;
     uint64_t nextSequence_ = 0;
     bool running_ = false;
 };

@@ -47,6 +47,41 @@ TEST(Timers, InvokeRepeatingKeepsItsRateAndCatchesUpOnLongFrames) {
     EXPECT_EQ(calls, 5);
 }
 
+TEST(Timers, ManyDueInOneFrameFireInTimeOrderEvenWhenOneAddsAndCancelsOthers) {
+    test::TestWorld world;
+    std::vector<Host*> hosts;
+    for (int i = 0; i < 300; ++i)
+        hosts.push_back(&world.CreateObject().AddComponent<Host>());
+    std::vector<int> fired;
+    // Added in an order unlike their due times, as players' timers are.
+    for (int i = 0; i < 300; ++i) {
+        const int k = (i * 7) % 300;
+        hosts[static_cast<std::size_t>(k)]->Invoke("Ping", 0.5f + 0.001f * static_cast<float>(k),
+                                                   [&fired, k] { fired.push_back(k); });
+    }
+    int late = 0;
+    // Due in the middle of the others: it adds enough timers to move the list, and cancels
+    // one that would fire after it in the same frame.
+    hosts[0]->Invoke("Crowd", 0.6005f, [&] {
+        fired.push_back(-1);
+        for (int i = 0; i < 500; ++i)
+            hosts[1]->Invoke("Late", 0.0f, [&late] { ++late; });
+        hosts[110]->CancelInvoke("Ping");
+    });
+    world.Advance(1.0);
+    std::vector<int> expected;
+    for (int k = 0; k < 300; ++k) {
+        if (k != 110) expected.push_back(k);
+        if (k == 100) expected.push_back(-1);
+    }
+    EXPECT_EQ(fired, expected);
+    // What a callback added waits for the next frame, and then fires once.
+    EXPECT_EQ(late, 500);
+    world.Advance(1.0);
+    EXPECT_EQ(late, 500);
+    EXPECT_EQ(fired.size(), expected.size());
+}
+
 TEST(Timers, TimersAndRoutinesEndWithTheirComponent) {
     test::TestWorld world;
     GameObject& object = world.CreateObject();

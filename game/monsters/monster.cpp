@@ -134,9 +134,8 @@ void Monster::OnAggro(Entity* entity) {
         return;
     }
     const Collider* mine = collider();
-    const Collider* theirs = current->collider();
     const Collider* newcomer = entity->collider();
-    if (mine && theirs && newcomer && !Utils::IsReachableVertically(*mine, *theirs, attackRange) &&
+    if (mine && newcomer && current->collider() && !TargetReachable() &&
         Utils::IsReachableVertically(*mine, *newcomer, attackRange))
         SetTarget(entity);
 }
@@ -152,9 +151,18 @@ Vec3 Monster::TargetClosestPoint() const {
 
 bool Monster::TargetReachable() const {
     const Entity* t = target();
+    const Reach now{t, time().frameCount(), time().fixedTime(), world().transformVersion(),
+                    attackRange};
+    Reach& last = lastReach_;
+    if (t && last.target == now.target && last.frame == now.frame &&
+        last.fixedTime == now.fixedTime && last.transforms == now.transforms &&
+        last.range == now.range)
+        return last.reachable;
     const Collider* mine = collider();
     const Collider* theirs = t ? t->collider() : nullptr;
-    return mine && theirs && Utils::IsReachableVertically(*mine, *theirs, attackRange);
+    last = now;
+    last.reachable = mine && theirs && Utils::IsReachableVertically(*mine, *theirs, attackRange);
+    return last.reachable;
 }
 
 bool Monster::EventTargetDisappeared() const {

@@ -160,6 +160,18 @@ class Monster : public Entity, public GuiDrawer {
     Vec3 startPosition_{0, 0, 0};
     std::mt19937 random_;
     bool startChecked_ = false;
+    /// TargetReachable's last answer, which holds while nothing in the world moves within the
+    /// same fixed step: each player in the aggro sphere asks it again in the step's trigger
+    /// calls, up to six rays each time.
+    struct Reach {
+        const Entity* target = nullptr;
+        uint64_t frame = 0;
+        double fixedTime = -1;
+        uint64_t transforms = 0;
+        float range = 0;
+        bool reachable = false;
+    };
+    mutable Reach lastReach_;
 };
 
 /// On a trigger volume: passes the entities that come near to its monster.

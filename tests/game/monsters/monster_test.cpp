@@ -52,6 +52,29 @@ TEST(Monster, ANewcomerTakesOverOnlyWhenMoreThanAFifthCloser) {
     }
 }
 
+TEST(Monster, ATargetBehindAWallGivesWayToAReachableNewcomerUntilTheWallMoves) {
+    MonsterWorlds w;
+    Monster& monster = w.SpawnMonster({0, 0, 0});
+    monster.attackRange = 10;  // both stand within reach but for the wall
+    Player& first = w.SpawnPlayer("First", -2, {0, 0, 6});
+    Player& second = w.SpawnPlayer("Second", -2, {6.5f, 0, 0});
+    GameObject& wall = w.server->CreateObject("Wall");
+    wall.transform().SetPosition({0, 2, 3});
+    auto& box = wall.AddComponent<BoxCollider>();
+    box.size = {4, 4, 0.2f};
+    box.Refresh();
+    // Asked twice in the same step, as the players in the aggro sphere ask it.
+    for (int ask = 0; ask < 2; ++ask) {
+        monster.SetTarget(&first);
+        monster.OnAggro(&second);
+        EXPECT_EQ(monster.target(), &second) << "the first stands behind the wall";
+    }
+    wall.transform().SetPosition({20, 2, 3});
+    monster.SetTarget(&first);
+    monster.OnAggro(&second);
+    EXPECT_EQ(monster.target(), &first) << "in the same step the wall moved aside";
+}
+
 TEST(Monster, TargetsOnlyLivingPlayersAndNothingWhileDead) {
     MonsterWorlds w;
     Monster& monster = w.SpawnMonster({0, 0, 0});

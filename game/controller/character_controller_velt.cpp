@@ -192,7 +192,7 @@ void CharacterControllerVelt::MoveObjectTo(const Vec3& position) {
 }
 
 NearbyColliders& CharacterControllerVelt::nearby() {
-    if (!nearby_) nearby_ = std::make_unique<NearbyColliders>(physics());
+    if (!nearby_) nearby_.emplace(physics());
     // The settings cannot change while a move runs: the filter was set as it began.
     if (!moving_) nearby_->SetFilter(collisionLayerMask, triggerQuery, m_CapsuleCollider);
     return *nearby_;

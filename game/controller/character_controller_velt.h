@@ -6,7 +6,6 @@
 // crawling, swimming) only where the new shape fits, and slides down slopes that are too steep.
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -17,6 +16,7 @@
 #include "engine/core/layers.h"
 #include "engine/math/vector.h"
 #include "engine/physics/bounds.h"
+#include "engine/physics/nearby_colliders.h"
 #include "engine/physics/query_trigger_interaction.h"
 #include "engine/physics/raycast_hit.h"
 #include "game/controller/collision_flags.h"
@@ -27,7 +27,6 @@ namespace survival {
 class CapsuleCollider;
 struct CollisionInfo;
 class PhysicsWorld;
-class NearbyColliders;
 
 /// The settings below are taken when the object wakes (defaultHeight, the default centre, the
 /// slope offset); templates set them before that, hand-built objects should be made
@@ -328,7 +327,8 @@ class CharacterControllerVelt : public Component {
     Vec3 obstaclePoint_{0, 0, 0};
     bool initialized_ = false;
     PhysicsWorld* physics_ = nullptr;
-    std::unique_ptr<NearbyColliders> nearby_;
+    /// Made on the first move; kept in the controller, which a move reads anyway.
+    std::optional<NearbyColliders> nearby_;
     /// The capsule's geometry while a move runs (it cannot change during one).
     struct Geometry {
         float scaledRadius = 0;

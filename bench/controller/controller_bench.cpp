@@ -320,11 +320,17 @@ int main(int argc, char** argv) {
                                          company)
                 ->UseManualTime()
                 ->Iterations(1)
-                ->Repetitions(3)
+                ->Repetitions(5)
                 ->Unit(benchmark::kMillisecond);
         }
     }
-    benchmark::Initialize(&argc, argv);
+    // The two controllers' repeats take turns, so that a spell of a slower machine falls on
+    // both sides of the ratio, not on one.
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -1053,7 +1053,7 @@ void ForEachInBounds(PhysicsWorld::Impl& m, const Vec3& min, const Vec3& max, co
         // Each item leads through its body to its collider: both asked for at once.
         for (const BodyGrid::Item& item : near)
             PrefetchQueried(*item.body);
-        // The start of a collider holds its object and trigger flag.
+        // The start of a collider holds its game object and trigger flag.
         for (const BodyGrid::Item& item : near)
             Prefetch(item.body->collider, 128);
         for (const BodyGrid::Item& item : near)

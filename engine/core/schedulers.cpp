@@ -50,13 +50,12 @@ void TimerScheduler::Run(double now) {
     running_ = true;
     // Timers added while firing wait for the next frame.
     const std::size_t count = timers_.size();
-    std::vector<std::pair<double, uint64_t>>& due = due_;
-    due.clear();
+    due_.clear();
     for (std::size_t i = 0; i < count; ++i)
         if (!timers_[i].cancelled && timers_[i].due <= now + kTimeTolerance)
-            due.emplace_back(timers_[i].due, timers_[i].sequence);
-    std::sort(due.begin(), due.end());
-    for (const auto& [when, sequence] : due) {
+            due_.emplace_back(timers_[i].due, timers_[i].sequence);
+    std::sort(due_.begin(), due_.end());
+    for (const auto& [when, sequence] : due_) {
         for (int round = 0; round < kMaxCatchUp; ++round) {
             // Re-found each time, as callbacks may add timers and move the vector; timers
             // stay in the order they were added, so their sequence numbers rise along it.

@@ -135,7 +135,7 @@ void Monster::OnAggro(Entity* entity) {
     }
     const Collider* mine = collider();
     const Collider* newcomer = entity->collider();
-    if (mine && newcomer && current->collider() && !TargetReachable() &&
+    if (mine && newcomer && current->collider() && !TargetReachable(current) &&
         Utils::IsReachableVertically(*mine, *newcomer, attackRange))
         SetTarget(entity);
 }
@@ -150,7 +150,10 @@ Vec3 Monster::TargetClosestPoint() const {
 }
 
 bool Monster::TargetReachable() const {
-    const Entity* t = target();
+    return TargetReachable(target());
+}
+
+bool Monster::TargetReachable(const Entity* t) const {
     const Reach now{t, time().frameCount(), time().fixedTime(), world().transformVersion(),
                     attackRange};
     Reach& last = lastReach_;

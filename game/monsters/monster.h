@@ -145,6 +145,8 @@ class Monster : public Entity, public GuiDrawer {
     double NetworkTime() const;
     Vec3 TargetClosestPoint() const;
     bool TargetReachable() const;
+    /// The same for `t`, the present target as the caller found it.
+    bool TargetReachable(const Entity* t) const;
     /// Gives the agent a destination, moved onto the mesh first; none when it is off the mesh.
     bool MoveTo(const Vec3& destination, float speed, float stoppingDistance);
     void GoHome();

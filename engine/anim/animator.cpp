@@ -46,7 +46,7 @@ void Animator::Awake() {
 }
 
 Animator::Parameter* Animator::Writable(std::string_view name, AnimatorParameterType type) {
-    auto it = values_.find(std::string(name));
+    auto it = values_.find(name);
     if (it == values_.end()) {
         if (declared_) {
             log::Warning("animator of " + gameObject().name() + " has no parameter " +
@@ -66,7 +66,7 @@ Animator::Parameter* Animator::Writable(std::string_view name, AnimatorParameter
 
 const Animator::Parameter* Animator::Readable(std::string_view name,
                                               AnimatorParameterType type) const {
-    auto it = values_.find(std::string(name));
+    auto it = values_.find(name);
     return it != values_.end() && it->second.type == type ? &it->second : nullptr;
 }
 
@@ -96,7 +96,7 @@ bool Animator::IsTriggerSet(std::string_view name) const {
     return p && p->value != 0;
 }
 bool Animator::ConsumeTrigger(std::string_view name) {
-    auto it = values_.find(std::string(name));
+    auto it = values_.find(name);
     if (it == values_.end() || it->second.type != AnimatorParameterType::Trigger ||
         it->second.value == 0)
         return false;
@@ -104,7 +104,7 @@ bool Animator::ConsumeTrigger(std::string_view name) {
     return true;
 }
 bool Animator::HasParameter(std::string_view name) const {
-    return values_.count(std::string(name)) > 0;
+    return values_.count(name) > 0;
 }
 
 void Animator::Play(std::string state, float normalizedTime) {

@@ -71,7 +71,15 @@ class Animator : public Component {
     Parameter* Writable(std::string_view name, AnimatorParameterType type);
     const Parameter* Readable(std::string_view name, AnimatorParameterType type) const;
 
-    std::unordered_map<std::string, Parameter> values_;
+    /// Looks a name up without copying it into a string: a player writes a dozen parameters
+    /// a frame, and a client animates every player it sees.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const {
+            return std::hash<std::string_view>{}(name);
+        }
+    };
+    std::unordered_map<std::string, Parameter, NameHash, std::equal_to<>> values_;
     bool declared_ = false;
     std::string state_;
     float normalizedTime_ = 0;

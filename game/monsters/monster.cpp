@@ -401,12 +401,12 @@ void Monster::LateUpdate() {
     if (!isClient()) return;
     const NavMeshAgent* a = agent();
     const bool moving = state.get() == "MOVING" && a && a->velocity() != Vec3(0);
-    for (Animator* animator : gameObject().GetComponentsInChildren<Animator>()) {
-        animator->SetBool("MOVING", moving);
-        animator->SetFloat("Speed", a ? a->speed : 0);
-        animator->SetBool("ATTACKING", state.get() == "ATTACKING");
-        animator->SetBool("DEAD", state.get() == "DEAD");
-    }
+    animators_.ForEach(gameObject(), false, [&](Animator& animator) {
+        animator.SetBool("MOVING", moving);
+        animator.SetFloat("Speed", a ? a->speed : 0);
+        animator.SetBool("ATTACKING", state.get() == "ATTACKING");
+        animator.SetBool("DEAD", state.get() == "DEAD");
+    });
 }
 
 void Monster::RpcOnAttackStarted() {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/animator.h"
+#include "engine/core/child_components.h"
 #include "engine/math/curve.h"
 #include "engine/math/vector.h"
 #include "engine/net/sync_var.h"
@@ -174,6 +176,7 @@ class Monster : public Entity, public GuiDrawer {
         bool reachable = false;
     };
     mutable Reach lastReach_;
+    ChildComponents<Animator> animators_;
 };
 
 /// On a trigger volume: passes the entities that come near to its monster.

@@ -1,5 +1,7 @@
 #include "game/player/cursor_locking.h"
 
+#include <algorithm>
+
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/net/network_identity.h"
@@ -8,8 +10,22 @@
 namespace survival {
 
 bool CursorLocking::AnyWindowOpen() const {
-    for (const std::string& name : windowsThatUnlockCursor)
-        if (world().FindByName(name)) return true;  // finds active objects only
+    const World& w = world();
+    const Versions now{w.componentVersion(), w.hierarchyVersion(), w.objectCount()};
+    if (windowsFound_ != now || namesFound_ != windowsThatUnlockCursor) {
+        windowsFound_ = now;
+        namesFound_ = windowsThatUnlockCursor;
+        windows_.clear();
+        w.ForEachObject([&](GameObject& object) {
+            if (std::find(windowsThatUnlockCursor.begin(), windowsThatUnlockCursor.end(),
+                          object.name()) != windowsThatUnlockCursor.end())
+                windows_.push_back(&object);
+        });
+    }
+    for (const Ref<GameObject>& ref : windows_)
+        if (const GameObject* window = ref.Get();
+            window && !window->isBeingDestroyed() && window->activeInHierarchy())
+            return true;
     return false;
 }
 

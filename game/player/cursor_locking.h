@@ -3,6 +3,9 @@
 // open, a text field has focus (typing a chat line) or a click on the interface is under way;
 // mouse look and item use work only while it is locked.
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,17 @@ class CursorLocking : public Component {
 
   private:
     Ref<NetworkIdentity> identity_;  // kept: every player's copy asks each frame
+    /// The objects named in the list, on or off, found again only when objects, components or
+    /// names changed: a search of the world by name for each window each frame cost more than
+    /// the rest of the player.
+    mutable std::vector<Ref<GameObject>> windows_;
+    struct Versions {
+        uint64_t components = 0, hierarchy = 0;
+        std::size_t objects = 0;
+        bool operator==(const Versions&) const = default;
+    };
+    mutable std::optional<Versions> windowsFound_;
+    mutable std::vector<std::string> namesFound_;
 };
 
 }  // namespace survival

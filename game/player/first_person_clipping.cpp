@@ -26,15 +26,18 @@ GameObject* FirstPersonClipping::Part(const std::string& path) const {
     return found ? &found->gameObject() : nullptr;
 }
 
-void FirstPersonClipping::Update() {
-    const PlayerLook* look = look_.Get();
-    if (!look) return;
-    if (!look->isLocal()) {
-        PauseUpdates(kUpdatePhase);
+void FirstPersonClipping::FindRenderers() {
+    const World& w = world();
+    if (found_ && foundComponents_ == w.componentVersion() &&
+        foundHierarchy_ == w.hierarchyVersion())
         return;
-    }
-    const bool firstPerson = look->InFirstPerson();
-    // A hidden part still casts its shadow; what the weapon mount holds stays in view.
+    found_ = true;
+    foundComponents_ = w.componentVersion();
+    foundHierarchy_ = w.hierarchyVersion();
+    hiddenMeshes_.clear();
+    hiddenModels_.clear();
+    armMeshes_.clear();
+    // What the weapon mount holds stays in view.
     const GameObject* mount = weaponMount.empty() ? nullptr : Part(weaponMount);
     auto held = [&](const Component& r) {
         for (const Transform* t = &r.transform(); mount && t; t = t->parent())
@@ -44,19 +47,40 @@ void FirstPersonClipping::Update() {
     for (const std::string& path : hideRenderers)
         if (GameObject* part = Part(path)) {
             for (MeshRenderer* r : part->GetComponentsInChildren<MeshRenderer>(true))
-                r->shadowsOnly = firstPerson && !held(*r);
+                hiddenMeshes_.push_back({r, held(*r)});
             for (ModelRenderer* r : part->GetComponentsInChildren<ModelRenderer>(true))
-                r->shadowsOnly = firstPerson && !held(*r);
+                hiddenModels_.push_back({r, held(*r)});
         }
-    if (Camera* weapon = weaponCamera_.Get()) weapon->SetEnabled(firstPerson);
-    const int layer = world().layers().NameToLayer(noDepthLayer);
-    if (layer < 0) return;
     std::vector<std::string> parts = disableArmsDepthCheck;
     if (!weaponMount.empty()) parts.push_back(weaponMount);
     for (const std::string& path : parts)
         if (GameObject* part = Part(path))
             for (MeshRenderer* r : part->GetComponentsInChildren<MeshRenderer>(true))
-                if (r->gameObject().layer() != layer) r->gameObject().SetLayer(layer);
+                armMeshes_.push_back(r);
+}
+
+void FirstPersonClipping::Update() {
+    const PlayerLook* look = look_.Get();
+    if (!look) return;
+    if (!look->isLocal()) {
+        PauseUpdates(kUpdatePhase);
+        return;
+    }
+    const bool firstPerson = look->InFirstPerson();
+    // The renderers are found again only when the player's parts change: the walk of its
+    // tree cost more each frame than the rest of the player.
+    FindRenderers();
+    // A hidden part still casts its shadow.
+    for (const auto& [ref, held] : hiddenMeshes_)
+        if (MeshRenderer* r = ref.Get()) r->shadowsOnly = firstPerson && !held;
+    for (const auto& [ref, held] : hiddenModels_)
+        if (ModelRenderer* r = ref.Get()) r->shadowsOnly = firstPerson && !held;
+    if (Camera* weapon = weaponCamera_.Get()) weapon->SetEnabled(firstPerson);
+    const int layer = world().layers().NameToLayer(noDepthLayer);
+    if (layer < 0) return;
+    for (const Ref<MeshRenderer>& ref : armMeshes_)
+        if (MeshRenderer* r = ref.Get(); r && r->gameObject().layer() != layer)
+            r->gameObject().SetLayer(layer);
 }
 
 }  // namespace survival

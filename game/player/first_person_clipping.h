@@ -2,6 +2,7 @@
 // Hides the local player's own body in first person, switches the weapon camera on exactly
 // then, and moves arms and weapon to the layer the weapon camera draws without world depth.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 namespace survival {
 
 class Camera;
+class MeshRenderer;
+class ModelRenderer;
 class PlayerLook;
 
 class FirstPersonClipping : public NetworkComponentNonAlloc {
@@ -39,8 +42,22 @@ class FirstPersonClipping : public NetworkComponentNonAlloc {
 
   private:
     GameObject* Part(const std::string& path) const;
+    /// Finds the renderers below the listed parts again if a component or the hierarchy
+    /// changed since the last time.
+    void FindRenderers();
     Ref<PlayerLook> look_;
     Ref<Camera> weaponCamera_;
+    template <class Renderer>
+    struct Hidden {
+        Ref<Renderer> renderer;
+        /// Below the weapon mount.
+        bool held = false;
+    };
+    std::vector<Hidden<MeshRenderer>> hiddenMeshes_;
+    std::vector<Hidden<ModelRenderer>> hiddenModels_;
+    std::vector<Ref<MeshRenderer>> armMeshes_;
+    bool found_ = false;
+    uint64_t foundComponents_ = 0, foundHierarchy_ = 0;
 };
 
 }  // namespace survival

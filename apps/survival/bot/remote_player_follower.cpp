@@ -13,12 +13,18 @@ namespace survival {
 namespace {
 // New players are found a few times a second; their first moves wait in their queue.
 constexpr double kScanInterval = 0.25;
+// A player that arrives comes with new components, so a world where none came is only
+// searched now and then (one turned on would be found then).
+constexpr double kQuietScanInterval = 2.0;
 }  // namespace
 
 void RemotePlayerFollower::Update() {
     const double now = world_.time().time();
-    if (now >= nextScan_) {
+    const bool changed = world_.componentVersion() != scannedVersion_;
+    if (now >= nextScan_ && (changed || now >= nextQuietScan_)) {
         nextScan_ = now + kScanInterval;
+        nextQuietScan_ = now + kQuietScanInterval;
+        scannedVersion_ = world_.componentVersion();
         for (Player* player : world_.FindObjectsOfType<Player>()) {
             if (player == Player::localPlayer(world_)) continue;
             auto* movement = player->gameObject().GetComponent<PlayerMovement>();

@@ -39,35 +39,48 @@ void Animator::Awake() {
                          " has no type bool, float or trigger");
             continue;
         }
-        values_[name] = {t, 0};
+        if (Parameter* existing = Find(name))
+            *existing = {t, 0};
+        else
+            values_.push_back({name, {t, 0}});
         declared_ = true;
     }
     if (state_.empty()) Play(defaultState);
 }
 
+Animator::Parameter* Animator::Find(std::string_view name) {
+    for (Named& named : values_)
+        if (named.name == name) return &named.parameter;
+    return nullptr;
+}
+
+const Animator::Parameter* Animator::Find(std::string_view name) const {
+    return const_cast<Animator*>(this)->Find(name);
+}
+
 Animator::Parameter* Animator::Writable(std::string_view name, AnimatorParameterType type) {
-    auto it = values_.find(name);
-    if (it == values_.end()) {
+    Parameter* p = Find(name);
+    if (!p) {
         if (declared_) {
             log::Warning("animator of " + gameObject().name() + " has no parameter " +
                          std::string(name));
             return nullptr;
         }
-        it = values_.emplace(std::string(name), Parameter{type, 0}).first;
+        values_.push_back({std::string(name), {type, 0}});
+        p = &values_.back().parameter;
     }
-    if (it->second.type != type) {
-        log::Warning("Parameter '" + std::string(name) + "' is a " +
-                     ParameterTypeName(it->second.type) + ", not a " + ParameterTypeName(type) +
-                     ".");
+    if (p->type != type) {
+        log::Warning("Parameter '" + std::string(name) + "' is a " + ParameterTypeName(p->type) +
+                     ", not a " + ParameterTypeName(type) + ".");
         return nullptr;
     }
-    return &it->second;
+    return p;
 }
 
 const Animator::Parameter* Animator::Readable(std::string_view name,
                                               AnimatorParameterType type) const {
-    auto it = values_.find(name);
-    return it != values_.end() && it->second.type == type ? &it->second : nullptr;
+    const Parameter* p = Find(name);
+    return p && p->type == type ? p : nullptr;
 }
 
 void Animator::SetBool(std::string_view name, bool value) {
@@ -96,15 +109,13 @@ bool Animator::IsTriggerSet(std::string_view name) const {
     return p && p->value != 0;
 }
 bool Animator::ConsumeTrigger(std::string_view name) {
-    auto it = values_.find(name);
-    if (it == values_.end() || it->second.type != AnimatorParameterType::Trigger ||
-        it->second.value == 0)
-        return false;
-    it->second.value = 0;
+    Parameter* p = Find(name);
+    if (!p || p->type != AnimatorParameterType::Trigger || p->value == 0) return false;
+    p->value = 0;
     return true;
 }
 bool Animator::HasParameter(std::string_view name) const {
-    return values_.count(name) > 0;
+    return Find(name) != nullptr;
 }
 
 void Animator::Play(std::string state, float normalizedTime) {

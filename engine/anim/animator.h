@@ -6,7 +6,6 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -71,15 +70,16 @@ class Animator : public Component {
     Parameter* Writable(std::string_view name, AnimatorParameterType type);
     const Parameter* Readable(std::string_view name, AnimatorParameterType type) const;
 
-    /// Looks a name up without copying it into a string: a player writes a dozen parameters
-    /// a frame, and a client animates every player it sees.
-    struct NameHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view name) const {
-            return std::hash<std::string_view>{}(name);
-        }
+    struct Named {
+        std::string name;
+        Parameter parameter;
     };
-    std::unordered_map<std::string, Parameter, NameHash, std::equal_to<>> values_;
+    /// A short list side by side in memory, searched in order: a client animates every player
+    /// it sees, a dozen parameters each a frame, and a hashed map's scattered nodes made each
+    /// lookup wait on memory (several times slower).
+    std::vector<Named> values_;
+    Parameter* Find(std::string_view name);
+    const Parameter* Find(std::string_view name) const;
     bool declared_ = false;
     std::string state_;
     float normalizedTime_ = 0;

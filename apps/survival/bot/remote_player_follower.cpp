@@ -5,6 +5,7 @@
 #include "engine/core/world.h"
 #include "engine/math/quaternion.h"
 #include "game/controller/character_controller_velt.h"
+#include "game/player/moving_players.h"
 #include "game/player/player.h"
 #include "game/player/player_movement.h"
 
@@ -13,22 +14,22 @@ namespace survival {
 namespace {
 // New players are found a few times a second; their first moves wait in their queue.
 constexpr double kScanInterval = 0.25;
-// A player that arrives comes with new components, so a world where none came is only
-// searched now and then (one turned on would be found then).
-constexpr double kQuietScanInterval = 2.0;
 }  // namespace
 
 void RemotePlayerFollower::Update() {
     const double now = world_.time().time();
-    const bool changed = world_.componentVersion() != scannedVersion_;
-    if (now >= nextScan_ && (changed || now >= nextQuietScan_)) {
+    if (now >= nextScan_) {
         nextScan_ = now + kScanInterval;
-        nextQuietScan_ = now + kQuietScanInterval;
-        scannedVersion_ = world_.componentVersion();
-        for (Player* player : world_.FindObjectsOfType<Player>()) {
-            if (player == Player::localPlayer(world_)) continue;
-            auto* movement = player->gameObject().GetComponent<PlayerMovement>();
-            if (movement && movement->enabled()) Adopt(*movement);
+        // The players' own list, not a search of every component in the world (the scene's
+        // too), which cost more than following them.
+        const Player* local = Player::localPlayer(world_);
+        const std::vector<PlayerMovement*> players = world_.Registry<MovingPlayers>().all;
+        for (PlayerMovement* movement : players) {
+            const Player* player = movement->GetComponent<Player>();
+            if (player && player != local && movement->enabled() &&
+                !movement->gameObject().isBeingDestroyed() &&
+                movement->gameObject().activeInHierarchy())
+                Adopt(*movement);
         }
     }
     std::erase_if(followed_, [](const Ref<PlayerMovement>& m) { return !m; });

@@ -3,7 +3,6 @@
 // do not replay moves through a capsule; each frame they are simply put where their latest
 // relayed move says. Hundreds of bots in one process stay affordable this way.
 
-#include <cstdint>
 #include <vector>
 
 #include "engine/core/ref.h"
@@ -26,8 +25,6 @@ class RemotePlayerFollower {
     World& world_;
     std::vector<Ref<PlayerMovement>> followed_;
     double nextScan_ = 0;
-    double nextQuietScan_ = 0;
-    uint64_t scannedVersion_ = 0;
 };
 
 }  // namespace survival

@@ -7,7 +7,7 @@
 //   ChildComponents<Animator> animators_;
 //   animators_.ForEach(gameObject(), false, [&](Animator& a) { a.SetBool("DEAD", dead); });
 
-#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/core/game_object.h"
@@ -23,17 +23,13 @@ class ChildComponents {
     /// its order. One instance serves one root.
     template <class Each>
     void ForEach(const GameObject& root, bool includeInactive, Each&& each) {
-        const World& world = root.world();
-        if (!found_ || world.componentVersion() != componentVersion_ ||
-            world.hierarchyVersion() != hierarchyVersion_) {
-            found_ = true;
-            componentVersion_ = world.componentVersion();
-            hierarchyVersion_ = world.hierarchyVersion();
+        if (const World::Versions now = root.world().versions(); found_ != now) {
+            found_ = now;
             all_.clear();
             for (T* t : root.GetComponentsInChildren<T>(true))
                 all_.push_back(t);
         }
-        // Turning an object on or off changes neither version, so that is asked each time.
+        // Turning an object on or off is not in the versions, so that is asked each time.
         for (const Ref<T>& ref : all_)
             if (T* t = ref.Get(); t && (includeInactive || t->gameObject().activeInHierarchy()))
                 each(*t);
@@ -41,9 +37,7 @@ class ChildComponents {
 
   private:
     std::vector<Ref<T>> all_;
-    bool found_ = false;
-    uint64_t componentVersion_ = 0;
-    uint64_t hierarchyVersion_ = 0;
+    std::optional<World::Versions> found_;
 };
 
 }  // namespace survival

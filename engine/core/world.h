@@ -101,6 +101,15 @@ class World {
     /// Rises whenever an object is renamed, gains or loses a parent or changes its place among
     /// its siblings, so what was found by a child path (Transform::Find) can tell it still holds.
     uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+    /// What a cache of found objects or components holds while it stays the same: no component
+    /// came or went, no object came, was renamed or moved in the hierarchy. Turning objects on
+    /// or off is not in it.
+    struct Versions {
+        uint64_t components = 0, hierarchy = 0;
+        std::size_t objects = 0;
+        bool operator==(const Versions&) const = default;
+    };
+    Versions versions() const { return {componentVersion_, hierarchyVersion_, liveObjects_}; }
     RoutineScheduler& routines() { return routines_; }
 
     /// A registry of this world, made on first use (online players, furnaces, ...).

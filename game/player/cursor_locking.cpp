@@ -11,7 +11,7 @@ namespace survival {
 
 bool CursorLocking::AnyWindowOpen() const {
     const World& w = world();
-    const Versions now{w.componentVersion(), w.hierarchyVersion(), w.objectCount()};
+    const World::Versions now = w.versions();
     if (windowsFound_ != now || namesFound_ != windowsThatUnlockCursor) {
         windowsFound_ = now;
         namesFound_ = windowsThatUnlockCursor;

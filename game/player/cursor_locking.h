@@ -3,14 +3,13 @@
 // open, a text field has focus (typing a chat line) or a click on the interface is under way;
 // mouse look and item use work only while it is locked.
 
-#include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
+#include "engine/core/world.h"
 
 namespace survival {
 
@@ -38,12 +37,7 @@ class CursorLocking : public Component {
     /// names changed: a search of the world by name for each window each frame cost more than
     /// the rest of the player.
     mutable std::vector<Ref<GameObject>> windows_;
-    struct Versions {
-        uint64_t components = 0, hierarchy = 0;
-        std::size_t objects = 0;
-        bool operator==(const Versions&) const = default;
-    };
-    mutable std::optional<Versions> windowsFound_;
+    mutable std::optional<World::Versions> windowsFound_;
     mutable std::vector<std::string> namesFound_;
 };
 

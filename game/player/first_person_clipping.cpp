@@ -27,13 +27,9 @@ GameObject* FirstPersonClipping::Part(const std::string& path) const {
 }
 
 void FirstPersonClipping::FindRenderers() {
-    const World& w = world();
-    if (found_ && foundComponents_ == w.componentVersion() &&
-        foundHierarchy_ == w.hierarchyVersion())
-        return;
-    found_ = true;
-    foundComponents_ = w.componentVersion();
-    foundHierarchy_ = w.hierarchyVersion();
+    const World::Versions now = world().versions();
+    if (found_ == now) return;
+    found_ = now;
     hiddenMeshes_.clear();
     hiddenModels_.clear();
     armMeshes_.clear();

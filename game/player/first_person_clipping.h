@@ -2,11 +2,12 @@
 // Hides the local player's own body in first person, switches the weapon camera on exactly
 // then, and moves arms and weapon to the layer the weapon camera draws without world depth.
 
-#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/ref.h"
+#include "engine/core/world.h"
 #include "game/common/network_component_non_alloc.h"
 
 namespace survival {
@@ -56,8 +57,7 @@ class FirstPersonClipping : public NetworkComponentNonAlloc {
     std::vector<Hidden<MeshRenderer>> hiddenMeshes_;
     std::vector<Hidden<ModelRenderer>> hiddenModels_;
     std::vector<Ref<MeshRenderer>> armMeshes_;
-    bool found_ = false;
-    uint64_t foundComponents_ = 0, foundHierarchy_ = 0;
+    std::optional<World::Versions> found_;
 };
 
 }  // namespace survival
